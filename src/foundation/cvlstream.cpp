@@ -1,0 +1,45 @@
+#include "foundation/cvlstream.h"
+
+void CvlStream::writeStringUtf8(const QString& text)
+{
+    if (text.isEmpty()) {
+        writeInt32(0);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    writeInt32(static_cast<int32_t>(utf8.size()));
+    writeRaw(utf8.constData(), utf8.size());
+}
+
+QString CvlStream::readStringUtf8()
+{
+    const int32_t n = readInt32();
+    if (n < 0)
+        throw CvlDecodeError("lunghezza di testo negativa (" + std::to_string(n) + ")");
+    if (n == 0)
+        return {};
+    need(n);
+    QString text = QString::fromUtf8(m_data.constData() + m_pos, n);
+    m_pos += n;
+    return text;
+}
+
+int32_t CvlStream::readCount()
+{
+    const int32_t n = readInt32();
+    if (n < 0)
+        throw CvlDecodeError("numero di elementi negativo (" + std::to_string(n) + ")");
+    if (n > remaining())
+        throw CvlDecodeError("numero di elementi eccessivo (" + std::to_string(n) + ")");
+    return n;
+}
+
+void writeStringUtf8(const QString& text, CvlStream& stream)
+{
+    stream.writeStringUtf8(text);
+}
+
+QString readStringUtf8(CvlStream& stream)
+{
+    return stream.readStringUtf8();
+}

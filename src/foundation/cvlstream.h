@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+// Raised for a stream that does not hold what its reader expects: truncated,
+// a negative or oversized count, nesting deeper than any real bean.
+class CvlDecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Growable in-memory byte stream with a read position. Writes append at the
+// end; reads consume from the position and never go past the end.
+class CvlStream {
+public:
+    CvlStream() = default;
+    explicit CvlStream(QByteArray bytes) : m_data(std::move(bytes)) {}
+
+    const QByteArray& bytes() const { return m_data; }
+    QByteArray takeBytes() { m_pos = 0; return std::move(m_data); }
+    qsizetype size() const { return m_data.size(); }
+    qsizetype position() const { return m_pos; }
+    qsizetype remaining() const { return m_data.size() - m_pos; }
+    void rewind() { m_pos = 0; }
+    void reserve(qsizetype n) { m_data.reserve(n); }
+
+    void writeRaw(const void* data, qsizetype n) { m_data.append(static_cast<const char*>(data), n); }
+    void writeByte(uint8_t v) { m_data.append(static_cast<char>(v)); }
+    void writeBool(bool v) { writeByte(v ? 1 : 0); }
+    void writeInt32(int32_t v) { writeLittle(v); }
+    void writeDouble(double v) { writeLittle(v); }
+    // 32-bit byte count, then the UTF-8 bytes.
+    void writeStringUtf8(const QString& text);
+
+    uint8_t readByte() { need(1); return static_cast<uint8_t>(m_data.constData()[m_pos++]); }
+    bool readBool() { return readByte() != 0; }
+    int32_t readInt32() { return readLittle<int32_t>(); }
+    double readDouble() { return readLittle<double>(); }
+    QString readStringUtf8();
+    // A list count: never negative here, never more than the bytes left (every
+    // element takes at least one byte).
+    int32_t readCount();
+
+    // Guards recursion through nested beans (a parcel holds a shipment that
+    // holds parcels…): real data never nests this deep.
+    class DepthGuard {
+    public:
+        explicit DepthGuard(CvlStream& s) : m_s(s)
+        {
+            if (++m_s.m_depth > kMaxDepth)
+                throw CvlDecodeError("annidamento dei dati troppo profondo");
+        }
+        ~DepthGuard() { --m_s.m_depth; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+
+    private:
+        CvlStream& m_s;
+    };
+    static constexpr int kMaxDepth = 64;
+
+private:
+    void need(qsizetype n) const
+    {
+        if (n > remaining())
+            throw CvlDecodeError("dati troncati: attesi " + std::to_string(n) + " byte alla posizione "
+                                 + std::to_string(m_pos) + ", disponibili " + std::to_string(remaining()));
+    }
+    template <class T> void writeLittle(T v)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        writeRaw(&v, sizeof v);
+    }
+    template <class T> T readLittle()
+    {
+        need(sizeof(T));
+        T v;
+        std::memcpy(&v, m_data.constData() + m_pos, sizeof v);
+        m_pos += sizeof v;
+        return v;
+    }
+
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    int m_depth = 0;
+};
+
+void writeStringUtf8(const QString& text, CvlStream& stream);
+QString readStringUtf8(CvlStream& stream);

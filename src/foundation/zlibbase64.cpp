@@ -1,0 +1,193 @@
+#include "foundation/zlibbase64.h"
+
+#include "foundation/cvllogger.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int kChunk = 32768;
+
+constexpr std::array<int8_t, 256> makeDecodeTable()
+{
+    std::array<int8_t, 256> t{};
+    for (auto& v : t)
+        v = -1;
+    for (int i = 0; i < 64; ++i)
+        t[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
+    return t;
+}
+constexpr auto kDecode = makeDecodeTable();
+
+std::string zlibMessage(const char* what, int code, const z_stream& zs)
+{
+    std::string msg = what;
+    msg += zs.msg ? zs.msg : zError(code);
+    return msg;
+}
+
+} // namespace
+
+QByteArray base64EncodeLines(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size();
+    const qsizetype groups = (n + 2) / 3;
+    QByteArray out;
+    out.resize(groups * 4 + (n / 57) * 2);
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes.constData());
+    char* o = out.data();
+    qsizetype i = 0;
+    int lineGroups = 0;
+    for (; i + 3 <= n; i += 3) {
+        const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
+        o[0] = kAlphabet[v >> 18];
+        o[1] = kAlphabet[(v >> 12) & 63];
+        o[2] = kAlphabet[(v >> 6) & 63];
+        o[3] = kAlphabet[v & 63];
+        o += 4;
+        if (++lineGroups == 19) {
+            *o++ = '\r';
+            *o++ = '\n';
+            lineGroups = 0;
+        }
+    }
+    if (i < n) {
+        const uint32_t v = (uint32_t(in[i]) << 16) | (i + 1 < n ? uint32_t(in[i + 1]) << 8 : 0);
+        o[0] = kAlphabet[v >> 18];
+        o[1] = kAlphabet[(v >> 12) & 63];
+        o[2] = i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';
+        o[3] = '=';
+        o += 4;
+    }
+    out.resize(o - out.constData());
+    return out;
+}
+
+QByteArray base64DecodeLenient(QByteArrayView text)
+{
+    QByteArray out;
+    out.resize(text.size() / 4 * 3 + 3);
+    char* o = out.data();
+    uint32_t acc = 0;
+    int have = 0;
+    for (const char c : text) {
+        const int8_t d = kDecode[static_cast<uint8_t>(c)];
+        if (d < 0)
+            continue;
+        acc = (acc << 6) | uint32_t(d);
+        if (++have == 4) {
+            *o++ = char(acc >> 16);
+            *o++ = char(acc >> 8);
+            *o++ = char(acc);
+            acc = 0;
+            have = 0;
+        }
+    }
+    if (have == 2) {
+        *o++ = char(acc >> 4);
+    } else if (have == 3) {
+        *o++ = char(acc >> 10);
+        *o++ = char(acc >> 2);
+    }
+    out.resize(o - out.constData());
+    return out;
+}
+
+QByteArray zlibCompress(const QByteArray& bytes)
+{
+    z_stream zs{};
+    int rc = deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    if (rc != Z_OK)
+        throw std::runtime_error(zlibMessage("compressione: ", rc, zs));
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, deflateEnd);
+
+    QByteArray out;
+    out.reserve(qsizetype(deflateBound(&zs, uLong(bytes.size()))));
+    std::array<unsigned char, kChunk> buffer;
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype offset = 0;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qsizetype take = std::min<qsizetype>(kChunk, bytes.size() - offset);
+        zs.next_in = const_cast<unsigned char*>(src + offset);
+        zs.avail_in = uInt(take);
+        offset += take;
+        flush = offset >= bytes.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = buffer.data();
+            zs.avail_out = kChunk;
+            rc = deflate(&zs, flush);
+            if (rc == Z_STREAM_ERROR)
+                throw std::runtime_error(zlibMessage("compressione: ", rc, zs));
+            out.append(reinterpret_cast<const char*>(buffer.data()), kChunk - zs.avail_out);
+        } while (zs.avail_out == 0);
+    } while (flush != Z_FINISH);
+    return out;
+}
+
+QByteArray zlibDecompress(const QByteArray& bytes)
+{
+    z_stream zs{};
+    int rc = inflateInit(&zs);
+    if (rc != Z_OK)
+        throw CvlDecodeError(zlibMessage("decompressione: ", rc, zs));
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
+
+    QByteArray out;
+    out.reserve(bytes.size() * 4);
+    std::array<unsigned char, kChunk> buffer;
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype offset = 0;
+    rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (zs.avail_in == 0) {
+            if (offset >= bytes.size())
+                throw CvlDecodeError("decompressione: dati compressi incompleti");
+            const qsizetype take = std::min<qsizetype>(kChunk, bytes.size() - offset);
+            zs.next_in = const_cast<unsigned char*>(src + offset);
+            zs.avail_in = uInt(take);
+            offset += take;
+        }
+        zs.next_out = buffer.data();
+        zs.avail_out = kChunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            throw CvlDecodeError(zlibMessage("decompressione: ", rc, zs));
+        if (rc == Z_BUF_ERROR && zs.avail_in != 0 && zs.avail_out != 0)
+            throw CvlDecodeError("decompressione: dati compressi non validi");
+        out.append(reinterpret_cast<const char*>(buffer.data()), kChunk - zs.avail_out);
+        if (out.size() > kMaxDecompressedBytes)
+            throw CvlDecodeError("decompressione: dati decompressi troppo grandi");
+    }
+    return out;
+}
+
+QString streamToZlibBase64(CvlStream& stream)
+{
+    try {
+        stream.rewind();
+        return QString::fromLatin1(base64EncodeLines(zlibCompress(stream.bytes())));
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("Errore: ") + QString::fromStdString(e.what()));
+        return {};
+    }
+}
+
+CvlStream zlibBase64ToStream(const QString& text)
+{
+    return CvlStream(zlibDecompress(base64DecodeLenient(text.toLatin1())));
+}
+
+QString jsonToZlibBase64(const QString& json)
+{
+    return QString::fromLatin1(base64EncodeLines(zlibCompress(json.toUtf8())));
+}
+
+QString zlibBase64ToJson(const QString& text)
+{
+    return QString::fromUtf8(zlibDecompress(base64DecodeLenient(text.toLatin1())));
+}
