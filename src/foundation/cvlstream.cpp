@@ -1,5 +1,11 @@
 #include "foundation/cvlstream.h"
 
+void CvlStream::throwTruncated(qsizetype n) const
+{
+    throw CvlDecodeError("dati troncati: attesi " + std::to_string(n) + " byte alla posizione " + std::to_string(m_pos)
+                         + ", disponibili " + std::to_string(remaining()));
+}
+
 void CvlStream::writeStringUtf8(const QString& text)
 {
     if (text.isEmpty()) {

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#define CV_HOT [[gnu::always_inline]] inline
+
 // Raised for a stream that does not hold what its reader expects: truncated,
 // a negative or oversized count, nesting deeper than any real bean.
 class CvlDecodeError : public std::runtime_error {
@@ -39,10 +41,16 @@ public:
     // 32-bit byte count, then the UTF-8 bytes.
     void writeStringUtf8(const QString& text);
 
-    uint8_t readByte() { need(1); return static_cast<uint8_t>(m_data.constData()[m_pos++]); }
-    bool readBool() { return readByte() != 0; }
-    int32_t readInt32() { return readLittle<int32_t>(); }
-    double readDouble() { return readLittle<double>(); }
+    // The read helpers are forced inline: decoding a list of orders makes
+    // hundreds of thousands of them.
+    CV_HOT uint8_t readByte()
+    {
+        need(1);
+        return static_cast<uint8_t>(m_data.constData()[m_pos++]);
+    }
+    CV_HOT bool readBool() { return readByte() != 0; }
+    CV_HOT int32_t readInt32() { return readLittle<int32_t>(); }
+    CV_HOT double readDouble() { return readLittle<double>(); }
     QString readStringUtf8();
     // A list count: never negative here, never more than the bytes left (every
     // element takes at least one byte).
@@ -67,18 +75,18 @@ public:
     static constexpr int kMaxDepth = 64;
 
 private:
-    void need(qsizetype n) const
+    CV_HOT void need(qsizetype n) const
     {
-        if (n > remaining())
-            throw CvlDecodeError("dati troncati: attesi " + std::to_string(n) + " byte alla posizione "
-                                 + std::to_string(m_pos) + ", disponibili " + std::to_string(remaining()));
+        if (n > remaining()) [[unlikely]]
+            throwTruncated(n);
     }
+    [[noreturn, gnu::cold, gnu::noinline]] void throwTruncated(qsizetype n) const;
     template <class T> void writeLittle(T v)
     {
         static_assert(std::endian::native == std::endian::little);
         writeRaw(&v, sizeof v);
     }
-    template <class T> T readLittle()
+    template <class T> CV_HOT T readLittle()
     {
         need(sizeof(T));
         T v;

@@ -137,9 +137,9 @@ QByteArray zlibDecompress(const QByteArray& bytes)
         throw CvlDecodeError(zlibMessage("decompressione: ", rc, zs));
     std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
 
+    // Inflate straight into the result, 32 KiB at a time.
     QByteArray out;
-    out.reserve(bytes.size() * 4);
-    std::array<unsigned char, kChunk> buffer;
+    qsizetype produced = 0;
     const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
     qsizetype offset = 0;
     rc = Z_OK;
@@ -152,17 +152,20 @@ QByteArray zlibDecompress(const QByteArray& bytes)
             zs.avail_in = uInt(take);
             offset += take;
         }
-        zs.next_out = buffer.data();
+        if (out.size() < produced + kChunk)
+            out.resize(std::max<qsizetype>(produced + kChunk, std::min<qsizetype>(out.size() * 2, kMaxDecompressedBytes + kChunk)));
+        zs.next_out = reinterpret_cast<unsigned char*>(out.data()) + produced;
         zs.avail_out = kChunk;
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
             throw CvlDecodeError(zlibMessage("decompressione: ", rc, zs));
         if (rc == Z_BUF_ERROR && zs.avail_in != 0 && zs.avail_out != 0)
             throw CvlDecodeError("decompressione: dati compressi non validi");
-        out.append(reinterpret_cast<const char*>(buffer.data()), kChunk - zs.avail_out);
-        if (out.size() > kMaxDecompressedBytes)
+        produced += kChunk - zs.avail_out;
+        if (produced > kMaxDecompressedBytes)
             throw CvlDecodeError("decompressione: dati decompressi troppo grandi");
     }
+    out.truncate(produced);
     return out;
 }
 
