@@ -1,4 +1,5 @@
 #include "cli/payloadcommand.h"
+#include "cli/sessioncommands.h"
 
 #include <QCoreApplication>
 
@@ -8,7 +9,10 @@ namespace {
 
 constexpr const char* kUsage = "Uso: corvane <comando> ...\n"
                                "Comandi:\n"
-                               "  payload   decodifica e codifica i payload del protocollo\n";
+                               "  payload   decodifica e codifica i payload del protocollo\n"
+                               "  login     accede al server e salva le credenziali nelle impostazioni\n"
+                               "  orders    elenca gli ordini (orders list [--state N] [--json])\n"
+                               "  params    mostra i parametri del server e le impostazioni di stampa\n";
 
 } // namespace
 
@@ -17,9 +21,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.value(0);
-    args.removeFirst();
+    if (!args.isEmpty())
+        args.removeFirst();
     if (command == QLatin1String("payload"))
         return runPayloadCommand(args, stdin, stdout, stderr);
+    if (command == QLatin1String("login"))
+        return runLoginCommand(args, stdout, stderr);
+    if (command == QLatin1String("orders"))
+        return runOrdersCommand(args, stdout, stderr);
+    if (command == QLatin1String("params"))
+        return runParamsCommand(args, stdout, stderr);
     fputs(kUsage, command.isEmpty() || command == QLatin1String("--help") ? stdout : stderr);
     return command.isEmpty() || command == QLatin1String("--help") ? 0 : 2;
 }

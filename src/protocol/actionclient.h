@@ -1,0 +1,20 @@
+#pragma once
+
+#include "foundation/mxesito.h"
+
+#include <QString>
+
+// Performs one remote call: a POST of a payload text to the session's server
+// address + "/" + the action's wire name. Every call opens its own connection
+// and closes it before returning.
+class TActionClient {
+public:
+    virtual ~TActionClient() = default;
+
+    // On any transport failure (including an HTTP error status) `isOk` is false
+    // with the standard connection message and responseString is left as it was.
+    TMxEsito eseguiChiamataBase(const QString& actionName, const QString& requestString, QString& responseString);
+};
+
+// The user-facing text of every transport failure.
+inline constexpr const char* kErroreConnessione = "Si è verificato un errore di connessione.";

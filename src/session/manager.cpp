@@ -1,0 +1,180 @@
+#include "session/manager.h"
+
+#include "foundation/cvlcostanti.h"
+#include "foundation/cvllogger.h"
+#include "protocol/actionclients.h"
+#include "session/sessionlib.h"
+
+#include <cmath>
+
+namespace {
+
+std::unique_ptr<TManager>& globalManager()
+{
+    static std::unique_ptr<TManager> manager;
+    return manager;
+}
+
+QString erroreServer(const TBeanMeta& meta)
+{
+    return QStringLiteral("Errore: ") + meta.descErrore + QStringLiteral(": ") + meta.infoErrore;
+}
+
+// The filter of every order load: the current customer when there is one,
+// otherwise no customer at all.
+TCvDbBeanFiltrospedizione filtroCliente()
+{
+    TCvDbBeanFiltrospedizione filtro;
+    const TSessionLib* s = SessionLib();
+    const int32_t idCliente = s ? s->getIdCliente() : 0;
+    if (idCliente > 0)
+        filtro.setCvDbid_cliente(idCliente);
+    return filtro;
+}
+
+} // namespace
+
+void LogNotifier::showMessage(const QString& text)
+{
+    Log(text);
+}
+
+TManager* Manager()
+{
+    return globalManager().get();
+}
+
+void SetManager(std::unique_ptr<TManager> manager)
+{
+    globalManager() = std::move(manager);
+}
+
+TManager::TManager(Notifier& notifier, std::optional<ScreenInfo> screen, platform::ProductInfoSource productInfoSource)
+    : m_notifier(notifier), m_screen(screen), m_productInfoSource(std::move(productInfoSource))
+{
+    beanClientComputerInfo = GetClientComputerInfo();
+}
+
+void TManager::FreeListSpedizioniTuttiGliOrdiniTranneAnnullatiECompletati()
+{
+    listaTuttiGliOrdiniTranneAnnullatiECompletati.clear();
+}
+
+void TManager::FreeListSpedizioniOrdiniCompletati()
+{
+    listaOrdiniCompletati.clear();
+}
+
+void TManager::FreeListSpedizioniOrdiniAnnullati()
+{
+    listaOrdiniAnnullati.clear();
+}
+
+void TManager::caricaLista(CvBeanList<TBeanSpedizione>& lista, Azione azione, const QString& condizione)
+{
+    lista.clear();
+    TCvDbBeanFiltrospedizione filtro = filtroCliente();
+    filtro.setCondizioneAggiuntiva(condizione);
+    TActionListSpedizioniResponse response;
+    TMxEsito esito;
+    if (azione == Azione::ListSpedizioni) {
+        esito = TActionListSpedizioniClient().eseguiChiamata(filtro, response);
+    } else {
+        // Both actions answer with the same members.
+        TActionListSpedizioniTrackingResponse tracking;
+        esito = TActionListSpedizioniTrackingClient().eseguiChiamata(filtro, tracking);
+        response.beanMeta = tracking.beanMeta;
+        *response.listBeanSpedizione = std::move(*tracking.listBeanSpedizione);
+    }
+    if (!esito.isOk) {
+        m_notifier.showMessage(esito.ResError);
+        return;
+    }
+    if (response.beanMeta.codErrore != 0) {
+        m_notifier.showMessage(erroreServer(response.beanMeta));
+        return;
+    }
+    lista = std::move(*response.listBeanSpedizione);
+}
+
+void TManager::LoadTuttiGliOrdiniTranneAnnullatiECompletati()
+{
+    caricaLista(listaTuttiGliOrdiniTranneAnnullatiECompletati, Azione::ListSpedizioni,
+                QStringLiteral("s.id_spedizione_stato <> 4 AND s.id_spedizione_stato <> 5"));
+}
+
+void TManager::LoadSoloOrdiniCompletatiSenzaDatiTracking()
+{
+    caricaLista(listaOrdiniCompletati, Azione::ListSpedizioni, QStringLiteral("s.id_spedizione_stato = 4"));
+}
+
+void TManager::LoadSoloOrdiniCompletatiConDatiTracking()
+{
+    caricaLista(listaOrdiniCompletati, Azione::ListSpedizioniTracking, QStringLiteral("s.id_spedizione_stato = 4"));
+}
+
+void TManager::LoadSoloOrdiniAnnullati()
+{
+    caricaLista(listaOrdiniAnnullati, Azione::ListSpedizioni, QStringLiteral("s.id_spedizione_stato = 5"));
+}
+
+void TManager::LoadServiziSupplemento()
+{
+    Log(QStringLiteral("LoadServiziSupplemento - begin"));
+    listDbBeanServizio_supplemento.clear();
+    TActionListServiziSupplementoResponse response;
+    const TMxEsito esito = TActionListServiziSupplementoClient().eseguiChiamata(response);
+    if (!esito.isOk)
+        m_notifier.showMessage(esito.ResError);
+    else if (response.beanMeta.codErrore != 0)
+        m_notifier.showMessage(erroreServer(response.beanMeta));
+    else
+        listDbBeanServizio_supplemento = std::move(*response.listDbBeanservizio_supplemento);
+    Log(QStringLiteral("LoadServiziSupplemento - end"));
+}
+
+TMxEsito TManager::AggiornaOrdiniDaPrestaShop()
+{
+    TCvDbBeanFiltrospedizione filtro = filtroCliente();
+    filtro.setCvDbid_connettore(static_cast<int32_t>(TIdConnettore::PrestaShop));
+    TActionDownloadSpedizioniResponse response;
+    TMxEsito esito = TActionDownloadSpedizioniClient().eseguiChiamata(filtro, response);
+    if (!esito.isOk)
+        return esito;
+    if (response.beanMeta.codErrore != 0) {
+        esito.isOk = false;
+        esito.ResError = erroreServer(response.beanMeta);
+        return esito;
+    }
+    esito.isOk = true;
+    return esito;
+}
+
+std::unique_ptr<TBeanClientComputerInfo> TManager::GetClientComputerInfo() const
+{
+    auto info = std::make_unique<TBeanClientComputerInfo>();
+    info->nomeProgramma = QStringLiteral("Corvane Client");
+    info->versioneProgramma = CvlCostanti::GetVersioneClient();
+    info->numeroBitProgramma = 64;
+    info->nomeComputer = platform::computerName();
+    if (m_screen) {
+        info->risoluzioneSchermo = QString::number(m_screen->width) + QLatin1Char('x') + QString::number(m_screen->height);
+        if (m_screen->scale)
+            info->risoluzioneSchermo += QStringLiteral(" (") + QString::number(std::lround(*m_screen->scale * 100))
+                + QStringLiteral("%)");
+    }
+    // The registry's product name and id have their counterparts in os-release
+    // and the machine id: the log names those files as the key.
+    const QString chiave = m_productInfoSource.osReleasePath + QStringLiteral(", ") + m_productInfoSource.machineIdPath;
+    try {
+        const platform::ProductInfo product = platform::readProductInfo(m_productInfoSource);
+        info->sistemaOperativo = product.productName;
+        info->numeroSeriale = product.productId;
+    } catch (const platform::ProductInfoError& e) {
+        if (e.notOpened())
+            Log(QStringLiteral("Errore in lettura del registry key: ") + chiave);
+        else
+            Log(QStringLiteral("Eccezione in lettura del registry key: ") + chiave + QStringLiteral(". ") + e.message());
+    }
+    return info;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "foundation/cvlcostanti.h"
+#include "model/dbbeans.h"
+#include "protocol/beanautenticazione.h"
+#include "protocol/beanutente.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+// The process-wide state of the client: server address, credentials, the
+// logged-in user and the current customer, print settings, the server's
+// parameters and the lookup tables from the login. It owns all it holds.
+class TSessionLib {
+public:
+    TSessionLib() = default;
+    TSessionLib(const TSessionLib&) = delete;
+    TSessionLib& operator=(const TSessionLib&) = delete;
+
+    bool isAmbienteProduzione = true;
+    QString CvUrl;
+    int32_t CvConnectTimeout = 0;
+    // A PEM file of extra authorities trusted for a private server; empty for none.
+    QString CvCaFile;
+    TBeanAutenticazione BeanAutenticazione;
+    std::unique_ptr<TBeanUtente> beanUtente;
+    int32_t indiceClienteCorrente = -1;
+    QString codClienteDefault;
+    QString pathLdv;
+    QString pathManifest;
+    int32_t versioneDocuments = 0;
+    QString urlStampanteZpl;
+    QString formatoStampaEtichetta;
+    QString formatoStampaManifest;
+    CvBeanList<TCvDbBeanparametro> listDbBeanParametro;
+    CvBeanList<TCvDbBeanparametro_cliente> listDbBeanParametroCliente;
+    CvBeanList<TCvDbBeanlocalita> listDbBeanlocalita;
+    CvBeanList<TCvDbBeanprovincia> listDbBeanprovincia;
+    CvBeanList<TCvDbBeannazione> listDbBeannazione;
+    QStringList listSiglaDenominazioneProvincia;
+    QStringList listSiglaDenominazioneNazione;
+
+    // Null when there is no current customer; the session keeps ownership.
+    TCvDbBeancliente* getCliente() const;
+    // Exact, case-sensitive match on cod_cliente; no match leaves no customer.
+    int setCliente(const QString& codiceCliente);
+    QString getCodiceCliente() const;
+    QString getDescrizioneCliente() const;
+    int32_t getIdCliente() const;
+    TCvDbBeanftp_list* getFtpList(const QString& codiceCliente, int32_t idTipoFile) const;
+
+    // A missing parameter gives an empty one (logged for the global ones),
+    // kept by the session so that the reference stays valid.
+    const TCvDbBeanparametro& GetParametro(const QString& sezione, const QString& nomeParametro) const;
+    const TCvDbBeanparametro_cliente& GetParametroCliente(const QString& sezione, const QString& nomeParametro) const;
+
+    TFormatoStampaEtichetta getFormatoStampaEtichetta() const;
+    TFormatoStampaManifest getFormatoStampaManifest() const;
+
+    // Takes the login's user and lookup tables, rebuilding the two sorted lists.
+    void impostaDatiLogin(std::unique_ptr<TBeanUtente> utente, CvBeanList<TCvDbBeanlocalita> localita,
+                          CvBeanList<TCvDbBeanprovincia> province, CvBeanList<TCvDbBeannazione> nazioni);
+
+    // Inserts keeping ascending order; an entry already present is ignored.
+    static void inserisciOrdinato(QStringList& list, const QString& entry);
+
+private:
+    mutable std::map<std::pair<QString, QString>, std::unique_ptr<TCvDbBeanparametro>> m_parametriMancanti;
+    mutable std::map<std::pair<QString, QString>, std::unique_ptr<TCvDbBeanparametro_cliente>>
+        m_parametriClienteMancanti;
+};
+
+// The process-wide session; null until a login is first prepared.
+TSessionLib* SessionLib();
+void SetSessionLib(std::unique_ptr<TSessionLib> session);
