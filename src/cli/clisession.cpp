@@ -35,7 +35,11 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
         }
         if (matched)
             continue;
-        if (a.startsWith(QLatin1String("--")) && a != QLatin1String("--state")) {
+        // Options of single commands travel on in `rest`.
+        static const QStringList perComando = {QStringLiteral("--state"), QStringLiteral("--format"),
+                                               QStringLiteral("--per-collo"), QStringLiteral("--yes"),
+                                               QStringLiteral("--printer"), QStringLiteral("--open")};
+        if (a.startsWith(QLatin1String("--")) && !perComando.contains(a)) {
             error = QStringLiteral("Errore: opzione sconosciuta ") + a;
             return false;
         }

@@ -1,3 +1,4 @@
+#include "cli/ordercommands.h"
 #include "cli/payloadcommand.h"
 #include "cli/sessioncommands.h"
 
@@ -11,7 +12,10 @@ constexpr const char* kUsage = "Uso: corvane <comando> ...\n"
                                "Comandi:\n"
                                "  payload   decodifica e codifica i payload del protocollo\n"
                                "  login     accede al server e salva le credenziali nelle impostazioni\n"
-                               "  orders    elenca gli ordini (orders list [--state N] [--json])\n"
+                               "  orders    elenca gli ordini (orders list [--state N] [--json]),\n"
+                               "            li conferma, elimina o affida al corriere (orders confirm|delete|send ID...)\n"
+                               "  labels    stampa o ristampa le etichette (labels print|reprint ID... [--format F])\n"
+                               "  manifest  genera il manifest di ritiro (manifest ID... [--per-collo])\n"
                                "  params    mostra i parametri del server e le impostazioni di stampa\n";
 
 } // namespace
@@ -27,8 +31,12 @@ int main(int argc, char** argv)
         return runPayloadCommand(args, stdin, stdout, stderr);
     if (command == QLatin1String("login"))
         return runLoginCommand(args, stdout, stderr);
+    if (command == QLatin1String("orders") && args.value(0) != QLatin1String("list"))
+        return runOrderWorkflowCommand(command, args, stdout, stderr);
     if (command == QLatin1String("orders"))
         return runOrdersCommand(args, stdout, stderr);
+    if (command == QLatin1String("labels") || command == QLatin1String("manifest"))
+        return runOrderWorkflowCommand(command, args, stdout, stderr);
     if (command == QLatin1String("params"))
         return runParamsCommand(args, stdout, stderr);
     fputs(kUsage, command.isEmpty() || command == QLatin1String("--help") ? stdout : stderr);

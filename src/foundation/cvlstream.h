@@ -52,6 +52,19 @@ public:
     CV_HOT int32_t readInt32() { return readLittle<int32_t>(); }
     CV_HOT double readDouble() { return readLittle<double>(); }
     QString readStringUtf8();
+    CV_HOT bool peekInt32IsZero() const
+    {
+        if (remaining() < 4)
+            return false; // the full read reports the truncation
+        int32_t v;
+        std::memcpy(&v, m_data.constData() + m_pos, 4);
+        return v == 0;
+    }
+    CV_HOT void skip(qsizetype n)
+    {
+        need(n);
+        m_pos += n;
+    }
     // A list count: never negative here, never more than the bytes left (every
     // element takes at least one byte).
     int32_t readCount();

@@ -41,8 +41,19 @@ QString copiaSuStampante(const QString& file, const QString& path)
     return {};
 }
 
+namespace {
+bool g_apriAbilitato = true;
+} // namespace
+
+void setApriFileAbilitato(bool abilitato)
+{
+    g_apriAbilitato = abilitato;
+}
+
 bool apriFile(const QString& fileOrUrl)
 {
+    if (!g_apriAbilitato)
+        return true;
     const QString registro = qEnvironmentVariable("CORVANE_OPEN_LOG");
     if (!registro.isEmpty()) {
         QFile f(registro);

@@ -12,5 +12,7 @@ QString copiaSuStampante(const QString& file, const QString& path);
 // Opens a file or address with the desktop's default handler. Tests set
 // CORVANE_OPEN_LOG to a file that records the request instead.
 bool apriFile(const QString& fileOrUrl);
+// The command-line tool prints the files it wrote instead of opening them.
+void setApriFileAbilitato(bool abilitato);
 
 } // namespace platform

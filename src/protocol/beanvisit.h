@@ -50,10 +50,10 @@ class BinaryWriter {
 public:
     explicit BinaryWriter(CvlStream& s) : m_s(s) {}
 
-    void field(const char*, int32_t v) { m_s.writeInt32(v); }
-    void field(const char*, double v) { m_s.writeDouble(v); }
-    void field(const char*, bool v) { m_s.writeBool(v); }
-    void field(const char*, const QString& v) { m_s.writeStringUtf8(v); }
+    CV_HOT void field(const char*, int32_t v) { m_s.writeInt32(v); }
+    CV_HOT void field(const char*, double v) { m_s.writeDouble(v); }
+    CV_HOT void field(const char*, bool v) { m_s.writeBool(v); }
+    CV_HOT void field(const char*, const QString& v) { m_s.writeStringUtf8(v); }
     void field(const char*, TTracciatoOrdini v) { m_s.writeByte(static_cast<uint8_t>(v)); }
 
     template <class B> void bean(const char*, B& b) { visitWire(b, *this); }
@@ -95,10 +95,19 @@ class BinaryReader {
 public:
     explicit BinaryReader(CvlStream& s) : m_s(s) {}
 
-    void field(const char*, int32_t& v) { v = m_s.readInt32(); }
-    void field(const char*, double& v) { v = m_s.readDouble(); }
-    void field(const char*, bool& v) { v = m_s.readBool(); }
-    void field(const char*, QString& v) { v = m_s.readStringUtf8(); }
+    CV_HOT void field(const char*, int32_t& v) { v = m_s.readInt32(); }
+    CV_HOT void field(const char*, double& v) { v = m_s.readDouble(); }
+    CV_HOT void field(const char*, bool& v) { v = m_s.readBool(); }
+    CV_HOT void field(const char*, QString& v)
+    {
+        // Most columns travel empty: skip building a string for them.
+        if (m_s.peekInt32IsZero()) {
+            m_s.skip(4);
+            v.clear();
+        } else {
+            v = m_s.readStringUtf8();
+        }
+    }
     void field(const char*, TTracciatoOrdini& v) { v = static_cast<TTracciatoOrdini>(m_s.readByte()); }
 
     template <class B> void bean(const char*, B& b) { read(b); }

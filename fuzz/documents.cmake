@@ -1,0 +1,1 @@
+corvane_fuzz(fuzz_template_pdf template_pdf_fuzz.cpp)

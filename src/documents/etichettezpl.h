@@ -1,0 +1,25 @@
+#pragma once
+
+#include "documents/sdautil.h"
+#include "foundation/cvlcostanti.h"
+
+#include <QStringList>
+
+// ZPL labels for thermal printers: one file per parcel, from a template whose
+// "#Name#" placeholders are replaced by the parcel's data. Data values cannot
+// carry printer commands: "^" and "~" inside them become blanks.
+
+TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format, bool print);
+TMxEsito generaEtichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numeroCollo,
+                            TFormatoStampaEtichetta format, bool print);
+// Raises std::runtime_error when the template cannot be read.
+QStringList getZplTemplate(TFormatoStampaEtichetta format, const QString& barcode);
+QStringList valorizzaTemplateZpl(const TBeanSpedizione& order, const TCvDbBeancollo& collo, const TNoteEtichetta& note,
+                                 int numeroCollo, TFormatoStampaEtichetta format);
+TMxEsito salvaFileZpl(const QStringList& lines, int idSpedizione, const QString& trackingNumber);
+TMxEsito stampaFileZpl(const QString& fileName);
+
+// The template file for a format, with or without the scheduled-delivery barcode.
+QString nomeTemplateZpl(TFormatoStampaEtichetta format, bool conBarcode);
+// Splits template text into lines at CR, LF or CR LF, skipping a leading BOM.
+QStringList righeTesto(const QByteArray& bytes);

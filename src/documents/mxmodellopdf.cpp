@@ -1,0 +1,142 @@
+#include "documents/mxmodellopdf.h"
+
+#include "documents/cartellatemplate.h"
+#include "documents/mxmanagerpdf.h"
+#include "documents/mxpdf.h"
+
+namespace ListaValori {
+namespace {
+
+qsizetype indice(const QStringList& lista, QStringView nome)
+{
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        const QString& riga = lista[i];
+        const qsizetype uguale = riga.indexOf(u'=');
+        if (uguale >= 0 && QStringView(riga).left(uguale).compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool contiene(const QStringList& lista, QStringView nome)
+{
+    return indice(lista, nome) >= 0;
+}
+
+QString valore(const QStringList& lista, QStringView nome)
+{
+    const qsizetype i = indice(lista, nome);
+    if (i < 0)
+        return {};
+    const QString& riga = lista[i];
+    return riga.mid(riga.indexOf(u'=') + 1);
+}
+
+} // namespace ListaValori
+
+TMxColore TMxColore::daTesto(const QString& colore)
+{
+    QString c = colore;
+    c.remove(u'#');
+    auto componente = [&](int da) {
+        const QString coppia = c.mid(da, 2);
+        if (coppia.isEmpty())
+            return 0.0;
+        for (const QChar ch : coppia) {
+            const char16_t u = ch.unicode();
+            if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+                return 0.0;
+        }
+        return coppia.toInt(nullptr, 16) / 255.0;
+    };
+    return {componente(0), componente(2), componente(4)};
+}
+
+bool orientamentoVerticale(const QString& orientamento)
+{
+    const QString o = orientamento.toLower();
+    return o == u"vertical" || o == u"verticale" || o == u"v";
+}
+
+void TMxModelloIstruzioneBasePdf::risolviValore(const QStringList& listaValori, int paginaCorrente, int totalePagine)
+{
+    if (!nomeCampo.isEmpty()) {
+        valore = ListaValori::valore(listaValori, nomeCampo);
+        return;
+    }
+    if (valoreTemplate.isEmpty())
+        return;
+    valore = valoreTemplate;
+    const QStringList pezzi = valoreTemplate.split(u'[');
+    for (qsizetype i = 1; i < pezzi.size(); ++i) {
+        const qsizetype chiusa = pezzi[i].indexOf(u']');
+        if (chiusa < 0)
+            continue;
+        const QString nome = pezzi[i].left(chiusa);
+        const QString segnaposto = u'[' + nome + u']';
+        if (nome == u"NUMERO_PAGINA")
+            valore.replace(segnaposto, QString::number(paginaCorrente), Qt::CaseInsensitive);
+        else if (nome == u"NUMERO_TOTALE_PAGINE")
+            valore.replace(segnaposto, QString::number(totalePagine), Qt::CaseInsensitive);
+        else if (ListaValori::contiene(listaValori, nome))
+            valore.replace(segnaposto, ListaValori::valore(listaValori, nome), Qt::CaseInsensitive);
+    }
+}
+
+void TMxModelloIstruzioneTestoHtmlPdf::disegna(TMxPdf& qp, const TMxManagerPdf& manager, double x0, double y0)
+{
+    qp.SelectFont(manager.fontPerCodice(font));
+    qp.SetTextSize(dimensione);
+    if (colore.isEmpty()) {
+        qp.SetTextColor(0, 0, 0);
+    } else {
+        const TMxColore c = TMxColore::daTesto(colore);
+        qp.SetTextColor(c.r, c.g, c.b);
+    }
+    // The box is (x, y) to (x + dx, y + dy): width and height are dx and dy.
+    if (orientamentoVerticale(orientamento))
+        qp.DrawRotatedTextBox(x0 + x, y0 + y, dx, dy, 90, valore, 4);
+    else
+        qp.DrawTextBox(x0 + x, y0 + y, dx, dy, valore, 4);
+}
+
+void TMxModelloIstruzioneLinePdf::disegna(TMxPdf& qp, const TMxManagerPdf&, double x0, double y0)
+{
+    qp.DrawLine(x0 + x, y0 + y, x0 + x + dx, y0 + y + dy);
+}
+
+void TMxModelloIstruzioneBoxPdf::disegna(TMxPdf& qp, const TMxManagerPdf&, double x0, double y0)
+{
+    if (colore.isEmpty()) {
+        qp.DrawBox(x0 + x, y0 + y, dx, dy, 0);
+        return;
+    }
+    const TMxColore c = TMxColore::daTesto(colore);
+    qp.SetFillColor(c.r, c.g, c.b);
+    qp.DrawBox(x0 + x, y0 + y, dx, dy, 1);
+    qp.SetFillColor(0, 0, 0);
+}
+
+void TMxModelloIstruzioneImagePdf::disegna(TMxPdf& qp, const TMxManagerPdf&, double x0, double y0)
+{
+    qp.AddImageFromFile(CartellaTemplate::risolvi(valore), 0);
+    qp.FitImage(x0 + x, y0 + y, dx, dy, 1, 1, 0);
+}
+
+void TMxModelloIstruzioneBarcode128Pdf::disegna(TMxPdf& qp, const TMxManagerPdf&, double x0, double y0)
+{
+    if (valore.isEmpty())
+        return;
+    if (orientamentoVerticale(orientamento))
+        valore += QStringLiteral("/RA");
+    qp.DrawBarcode(x0 + x, y0 + y, dx, dy, valore, 3, 0);
+}
+
+void TMxModelloIstruzioneDataMatrixPdf::disegna(TMxPdf& qp, const TMxManagerPdf&, double x0, double y0)
+{
+    if (valore.isEmpty())
+        return;
+    qp.DrawDataMatrixSymbol(x0 + x, y0 + y, dimensionePixel, valore, 1, symbolSize, 0);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "foundation/mxesito.h"
+#include "model/beanspedizione.h"
+
+#include <QString>
+
+// What every SDA label, PDF or ZPL, shares: the courier's service code, the
+// two scheduled-delivery barcodes, the service description, the note lines
+// and the text of the two-dimensional barcode.
+
+struct TNoteEtichetta {
+    QString linea1;
+    QString linea2;
+    QString linea3;
+    QString linea4;
+    QString linea5;
+};
+
+// "1000" when the order has none of the coded services, three blanks when the
+// combination has no code.
+QString TrascodificaServiziSdaIE(const TBeanSpedizione& order);
+// As above, with "1000" turned into three blanks.
+QString TrascodificaServiziSdaIS(const TBeanSpedizione& order);
+TMxEsito calcolaBarcodeServizioConsegnaProgrammataSda(const TBeanSpedizione& order);
+TMxEsito calcolaBarcodeServizioConsegnaGiornoStabilitoSda(const TBeanSpedizione& order);
+// The fixed-day barcode when the order has it, else the scheduled one, else empty.
+QString barcodeServizioConsegnaGiornoDefinito(const TBeanSpedizione& order);
+TNoteEtichetta valorizzaNoteEtichetta(const TBeanSpedizione& order);
+QString getServizio(const TBeanSpedizione& order);
+QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo);
+
+// The recipient note over two lines: cut after a blank where that loses
+// nothing, else at the character. Widths as the PDF library measures them.
+struct CvNoteDestinatario {
+    QString riga1;
+    QString riga2;
+};
+CvNoteDestinatario dividiNoteDestinatario(const QString& note, double larghezza1, double larghezza2);
+
+// The non-owning view of an owned list of orders, in the same order.
+std::vector<TBeanSpedizione*> puntatoriOrdini(const CvBeanList<TBeanSpedizione>& orders);

@@ -1,0 +1,80 @@
+#include "documents/stampaetichette.h"
+
+#include "documents/stampalabelclient.h"
+#include "foundation/cvllogger.h"
+#include "platform/stampante.h"
+#include "protocol/actionclients.h"
+#include "session/sessionlib.h"
+
+namespace {
+
+TFormatoStampaEtichetta formatoSessione()
+{
+    return SessionLib() ? SessionLib()->getFormatoStampaEtichetta() : TFormatoStampaEtichetta::A4_4;
+}
+
+void apriSePdf(const TMxEsito& esito)
+{
+    if (esito.ResInfo.toLower().endsWith(QLatin1String(".pdf")))
+        platform::apriFile(esito.ResInfo);
+}
+
+} // namespace
+
+TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
+{
+    Log(QStringLiteral("Stampa etichette"));
+    TActionAssegnaCodiciColloResponse assegnati;
+    TMxEsito esito = TActionAssegnaCodiciColloClient().eseguiChiamata(listIdSpedizione, assegnati);
+    if (!esito.isOk)
+        return esito;
+    if (assegnati.beanMeta.codErrore != 0) {
+        esito.isOk = false;
+        esito.ResError = QStringLiteral("Errore: ") + assegnati.beanMeta.descErrore + QStringLiteral(": ")
+            + assegnati.beanMeta.infoErrore;
+        return esito;
+    }
+
+    CvBeanList<TBeanSpedizione>& ordini = *assegnati.listBeanSpedizione;
+    TStampaLabelClient labels;
+    const TMxEsito generato = labels.generaEtichetteSpedizioni(puntatoriOrdini(ordini), formatoSessione(), true);
+    if (!generato.isOk)
+        return generato;
+    apriSePdf(generato);
+
+    for (auto& o : ordini)
+        o->cvDbBeanSpedizione.setCvDbid_spedizione_stato(int(TSpedizioneStato::DaInviare));
+    TActionUpdateSpedizioniResponse aggiornati;
+    esito = TActionUpdateSpedizioniClient().eseguiChiamata(ordini, aggiornati);
+    if (!esito.isOk)
+        return esito;
+    const TBeanMeta& meta = aggiornati.beanMeta;
+    if (meta.codErrore == int(TCodiciErrore::ERRORE_PRESTASHOP)) {
+        esito.isOk = false;
+        esito.ResError = QStringLiteral("Si è verificato un errore durante l'aggiornamento degli ordini su PrestaShop.\r\n"
+                                        "Procedere con l'aggiornamento manuale degli ordini.");
+    } else if (meta.codErrore != 0) {
+        esito.isOk = false;
+        esito.ResError = QStringLiteral("Errore: ") + meta.descErrore + QStringLiteral(". ") + meta.infoErrore;
+    } else {
+        esito.isOk = true;
+        esito.ResInfo = generato.ResInfo;
+    }
+    return esito;
+}
+
+TMxEsito stampaEtichetta(int32_t idSpedizione)
+{
+    Log(QStringLiteral("Stampa etichetta"));
+    return stampaEtichette({idSpedizione});
+}
+
+TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders)
+{
+    Log(QStringLiteral("Ristampa etichette"));
+    TStampaLabelClient labels;
+    const TMxEsito esito = labels.generaEtichetteSpedizioni(orders, formatoSessione(), true);
+    if (esito.isOk)
+        apriSePdf(esito);
+    return esito;
+}

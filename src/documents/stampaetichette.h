@@ -1,0 +1,16 @@
+#pragma once
+
+#include "foundation/mxesito.h"
+#include "model/beanspedizione.h"
+
+#include <cstdint>
+#include <vector>
+
+// Printing labels is a short conversation with the server: it assigns the
+// parcel codes, the client prints from the orders it gets back, opens a PDF,
+// and sends the orders back as ready to send (state 3). Operations show no
+// messages; their callers do. On success ResInfo names the PDF written, if any.
+TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione);
+TMxEsito stampaEtichetta(int32_t idSpedizione);
+// Prints again from the orders on screen; the server is not called.
+TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "documents/sdautil.h"
+#include "foundation/cvlcostanti.h"
+
+#include <QStringList>
+
+class TMxManagerPdf;
+
+// SDA labels for a list of orders, one per parcel: one PDF of A4 sheets (four
+// labels a landscape sheet, or one label three times on a portrait sheet) or
+// one ZPL file per parcel. Generators never show messages; callers do.
+class TStampaLabelClient {
+public:
+    TMxEsito generaEtichetteSpedizioni(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format,
+                                       bool print);
+    TMxEsito generaEtichetteA4_4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName);
+    TMxEsito generaEtichetteA4_1x3(const std::vector<TBeanSpedizione*>& orders, const QString& fileName);
+    TMxEsito salvaEtichetta(TMxManagerPdf& manager, const QString& fileName);
+
+private:
+    TMxEsito generaEtichetteA4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName, bool treVolte);
+};
+
+// The value list ("name=value" lines) of one parcel's label.
+QStringList valorizzaTemplateA4_4(const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numeroCollo);
+QStringList valorizzaTemplateA4_1x3(const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numeroCollo);

@@ -1,0 +1,382 @@
+#include "ui/logic/ordinigridmodel.h"
+
+#include "foundation/formato.h"
+#include "ui/logic/verificaspedizione.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+char16_t pieghaAz(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+template <class T> int segno(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+int confrontaTesto(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = pieghaAz(pa[i]);
+        const char16_t cb = pieghaAz(pb[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return segno(a.size(), b.size());
+}
+
+int confrontaDataOra(double a, double b)
+{
+    return segno(std::llround(a * 86400000.0), std::llround(b * 86400000.0));
+}
+
+int confrontaNumero(double a, double b)
+{
+    const double tolleranza = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    if (std::fabs(a - b) <= tolleranza)
+        return 0;
+    return a < b ? -1 : 1;
+}
+
+OrdiniGridModel::OrdiniGridModel(Tab tab, QObject* parent) : QAbstractTableModel(parent), m_tab(tab) {}
+
+bool OrdiniGridModel::IsMatch(const QString& textString, const QString& pattern)
+{
+    return textString.toLower().contains(pattern.toLower());
+}
+
+bool OrdiniGridModel::IsOrdineVisualizzato(const TBeanSpedizione& ordine) const
+{
+    if (m_testoRicerca.isEmpty())
+        return true;
+    const auto& s = ordine.cvDbBeanSpedizione;
+    return IsMatch(s.cvDbrif_ordine_cliente, m_testoRicerca) || IsMatch(s.cvDbrif_cliente, m_testoRicerca)
+        || IsMatch(s.cvDbdest_nome, m_testoRicerca);
+}
+
+void OrdiniGridModel::SetOrdini(const std::vector<TBeanSpedizione*>& ordini)
+{
+    beginResetModel();
+    if (m_tab == Tab::Storico)
+        m_selezionati.clear();
+    m_visualizzati.clear();
+    m_visualizzati.reserve(ordini.size());
+    for (TBeanSpedizione* o : ordini)
+        if (IsOrdineVisualizzato(*o))
+            m_visualizzati.push_back(o);
+    if (m_tab == Tab::NuoviOrdini || m_tab == Tab::Stampa)
+        m_ordiniModificati = false;
+    endResetModel();
+    OrdinaGridOrdini(std::nullopt, false);
+}
+
+std::vector<int> OrdiniGridModel::GetIndiciOrdinati(std::optional<int> column, bool ordinamentoCrescente) const
+{
+    std::vector<int> indici(m_visualizzati.size());
+    std::iota(indici.begin(), indici.end(), 0);
+    if (column && (*column <= ColOrigine || *column >= ColumnCount))
+        return indici; // the check-box column is never sorted; the origin compares equal
+    const int direzione = ordinamentoCrescente ? 1 : -1;
+    const auto& v = m_visualizzati;
+    auto ordina = [&](auto confronta) {
+        // Stable merge sort: the tolerant number comparison is not a strict
+        // weak order, which an introsort must never be handed.
+        std::stable_sort(indici.begin(), indici.end(),
+                         [&](int a, int b) { return direzione * confronta(*v[a], *v[b]) < 0; });
+    };
+#define CV_TESTO(col) ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) { \
+        return confrontaTesto(a.cvDbBeanSpedizione.cvDb##col, b.cvDbBeanSpedizione.cvDb##col); })
+#define CV_NUMERO(col) ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) { \
+        return confrontaNumero(a.cvDbBeanSpedizione.cvDb##col, b.cvDbBeanSpedizione.cvDb##col); })
+    switch (column.value_or(-1)) {
+    case -1:
+        ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) {
+            return segno(a.cvDbBeanSpedizione.cvDbid_spedizione, b.cvDbBeanSpedizione.cvDbid_spedizione);
+        });
+        break;
+    case ColDataOrdine:
+        ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) {
+            return confrontaDataOra(a.cvDbBeanSpedizione.cvDbdata_ordine, b.cvDbBeanSpedizione.cvDbdata_ordine);
+        });
+        break;
+    case ColRifOrdine: CV_TESTO(rif_ordine_cliente); break;
+    case ColRifSpedizione: CV_TESTO(rif_cliente); break;
+    case ColDestinatario: CV_TESTO(dest_nome); break;
+    case ColCap: CV_TESTO(dest_cap); break;
+    case ColCitta: CV_TESTO(dest_citta); break;
+    case ColProvincia: CV_TESTO(dest_provincia); break;
+    case ColNazione: CV_TESTO(dest_nazione); break;
+    case ColColli:
+        ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) {
+            return segno(a.cvDbBeanSpedizione.cvDbn_colli, b.cvDbBeanSpedizione.cvDbn_colli);
+        });
+        break;
+    case ColPeso: CV_NUMERO(peso); break;
+    case ColVolume: CV_NUMERO(volume); break;
+    case ColCorriere:
+        ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) {
+            return confrontaTesto(a.cvDbBeancorriere.cvDbdesc_corriere, b.cvDbBeancorriere.cvDbdesc_corriere);
+        });
+        break;
+    case ColContrassegno:
+        ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) {
+            return confrontaTesto(descrizioneTipoContrassegno(a.cvDbBeanSpedizione.cvDbcontrassegno),
+                                  descrizioneTipoContrassegno(b.cvDbBeanSpedizione.cvDbcontrassegno));
+        });
+        break;
+    case ColImportoContrassegno: CV_NUMERO(importo_contrassegno); break;
+    }
+#undef CV_TESTO
+#undef CV_NUMERO
+    return indici;
+}
+
+void OrdiniGridModel::OrdinaGridOrdini(std::optional<int> column, bool ordinamentoCrescente)
+{
+    m_colonnaOrdinata = column;
+    m_crescente = ordinamentoCrescente;
+    const std::vector<int> p = GetIndiciOrdinati(column, ordinamentoCrescente);
+    std::vector<int> posizione(p.size());
+    for (size_t i = 0; i < p.size(); ++i)
+        posizione[size_t(p[i])] = int(i);
+
+    std::vector<int> selezione;
+    for (int s : m_selezionati)
+        if (s >= 0 && size_t(s) < p.size())
+            selezione.push_back(posizione[size_t(s)]);
+    std::vector<TBeanSpedizione*> visualizzati;
+    visualizzati.reserve(p.size());
+    for (int i : p)
+        visualizzati.push_back(m_visualizzati[size_t(i)]);
+
+    beginResetModel();
+    m_selezionati = std::move(selezione);
+    m_visualizzati = std::move(visualizzati);
+    endResetModel();
+    emit selezioneCambiata();
+}
+
+std::vector<TBeanSpedizione*> OrdiniGridModel::ordiniSelezionati() const
+{
+    std::vector<TBeanSpedizione*> ordini;
+    for (int s : m_selezionati)
+        if (s >= 0 && size_t(s) < m_visualizzati.size())
+            ordini.push_back(m_visualizzati[size_t(s)]);
+    return ordini;
+}
+
+void OrdiniGridModel::clearSelezione()
+{
+    m_selezionati.clear();
+    ridisegna();
+}
+
+void OrdiniGridModel::headerClick(int column)
+{
+    if (column == ColSelezione) {
+        if (m_selezionati.size() < m_visualizzati.size()) {
+            m_selezionati.resize(m_visualizzati.size());
+            std::iota(m_selezionati.begin(), m_selezionati.end(), 0);
+        } else {
+            m_selezionati.clear();
+        }
+        ridisegna();
+        return;
+    }
+    const bool crescente = m_colonnaOrdinata != column || !m_crescente;
+    OrdinaGridOrdini(column, crescente);
+}
+
+void OrdiniGridModel::cellClick(int column, int row)
+{
+    if (row < 0 || size_t(row) >= m_visualizzati.size())
+        return;
+    if (m_tab == Tab::Stampa && isColonnaModificabile(column))
+        return;
+    const auto it = std::find(m_selezionati.begin(), m_selezionati.end(), row);
+    if (column == ColSelezione) {
+        if (it == m_selezionati.end())
+            m_selezionati.push_back(row);
+        else
+            m_selezionati.erase(it);
+    } else if (it != m_selezionati.end() && m_selezionati.size() == 1) {
+        m_selezionati.clear();
+    } else {
+        m_selezionati = {row};
+    }
+    ridisegna();
+}
+
+bool OrdiniGridModel::apreOrdine(int column) const
+{
+    return column != ColSelezione && !isColonnaModificabile(column);
+}
+
+bool OrdiniGridModel::isColonnaModificabile(int column) const
+{
+    return (m_tab == Tab::NuoviOrdini || m_tab == Tab::Stampa)
+        && (column == ColColli || column == ColPeso || column == ColVolume);
+}
+
+void OrdiniGridModel::ridisegna()
+{
+    if (!m_visualizzati.empty())
+        emit dataChanged(index(0, 0), index(int(m_visualizzati.size()) - 1, ColumnCount - 1));
+    emit selezioneCambiata();
+}
+
+QString OrdiniGridModel::formattaNumero(double value)
+{
+    return CvlFormato::numero(value);
+}
+
+QString OrdiniGridModel::formattaDataOra(double dayCount)
+{
+    const QDateTime dt = CvlFormato::daGiorni(dayCount);
+    QString text = QLocale().toString(dt.date(), QLocale::ShortFormat);
+    if (dt.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    return text;
+}
+
+std::optional<double> OrdiniGridModel::leggiNumero(const QString& text)
+{
+    double value = 0;
+    if (!CvlFormato::leggiNumero(text, value))
+        return std::nullopt;
+    return value;
+}
+
+QString OrdiniGridModel::testoCella(int column, int row) const
+{
+    TBeanSpedizione& o = *m_visualizzati[size_t(row)];
+    auto& s = o.cvDbBeanSpedizione;
+    // Displaying an order corrects a missing parcel count; the flag makes a
+    // later update send the correction.
+    if (s.cvDbn_colli < 1)
+        s.setCvDbn_colli(1);
+    switch (column) {
+    case ColDataOrdine: return formattaDataOra(s.cvDbdata_ordine);
+    case ColRifOrdine: return s.cvDbrif_ordine_cliente;
+    case ColRifSpedizione: return s.cvDbrif_cliente;
+    case ColDestinatario: return s.cvDbdest_nome;
+    case ColCap: return s.cvDbdest_cap;
+    case ColCitta: return s.cvDbdest_citta;
+    case ColProvincia: return s.cvDbdest_provincia;
+    case ColNazione: return s.cvDbdest_nazione;
+    case ColColli: return QString::number(s.cvDbn_colli);
+    case ColPeso: return formattaNumero(s.cvDbpeso);
+    case ColVolume: return formattaNumero(s.cvDbvolume);
+    case ColCorriere: return o.cvDbBeancorriere.cvDbdesc_corriere;
+    case ColContrassegno: return descrizioneTipoContrassegno(s.cvDbcontrassegno);
+    case ColImportoContrassegno: return formattaNumero(s.cvDbimporto_contrassegno);
+    default: return {};
+    }
+}
+
+int OrdiniGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_visualizzati.size());
+}
+
+int OrdiniGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant OrdiniGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || size_t(index.row()) >= m_visualizzati.size())
+        return {};
+    const int column = index.column();
+    if (column == ColSelezione) {
+        if (role != Qt::CheckStateRole)
+            return {};
+        const bool selezionato =
+            std::find(m_selezionati.begin(), m_selezionati.end(), index.row()) != m_selezionati.end();
+        return selezionato ? Qt::Checked : Qt::Unchecked;
+    }
+    if (column == ColOrigine) {
+        if (role != OrigineRole)
+            return {};
+        return m_visualizzati[size_t(index.row())]->cvDbBeanSpedizione.cvDbid_connettore
+                == int(TIdConnettore::PrestaShop)
+            ? 1
+            : 0;
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return testoCella(column, index.row());
+    if (role == Qt::TextAlignmentRole && column >= ColColli && column != ColCorriere && column != ColContrassegno)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+bool OrdiniGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !isColonnaModificabile(index.column()))
+        return false;
+    auto& s = m_visualizzati[size_t(index.row())]->cvDbBeanSpedizione;
+    const QString text = value.toString();
+    if (index.column() == ColColli) {
+        bool ok = false;
+        const int colli = text.trimmed().toInt(&ok);
+        if (!ok) {
+            emit erroreConversione(QStringLiteral("'%1' non è un numero intero valido").arg(text));
+            return false;
+        }
+        s.setCvDbn_colli(colli);
+    } else {
+        const std::optional<double> numero = leggiNumero(text);
+        if (!numero) {
+            emit erroreConversione(QStringLiteral("'%1' non è un numero valido").arg(text));
+            return false;
+        }
+        if (index.column() == ColPeso)
+            s.setCvDbpeso(*numero);
+        else
+            s.setCvDbvolume(*numero);
+    }
+    m_ordiniModificati = true;
+    emit dataChanged(index, index);
+    emit ordiniModificati();
+    return true;
+}
+
+QString OrdiniGridModel::intestazione(int column)
+{
+    static const char* const titoli[ColumnCount] = {
+        "", "", "Data Ordine", "Rif. Ordine", "Rif. Spedizione", "Destinatario", "CAP Dest", "Città Dest",
+        "Provincia Dest", "Nazione Dest", "N. Colli", "Peso", "Volume", "Corriere", "Contrassegno", "Importo Contr.",
+    };
+    return column >= 0 && column < ColumnCount ? QString::fromUtf8(titoli[column]) : QString();
+}
+
+QVariant OrdiniGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return intestazione(section);
+}
+
+Qt::ItemFlags OrdiniGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isColonnaModificabile(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}

@@ -1,0 +1,158 @@
+// The order workflow end to end through the corvane tool against the
+// development server: new -> confirm -> print (A4, then ZPL to a printer that
+// is a file) -> manifest -> send; labels and manifest read back from the PDFs.
+
+#include "support/devserver.h"
+#include "strumentipdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Esito {
+    int codice;
+    QString out;
+    QString err;
+};
+
+class WorkflowCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), m_docs.path());
+        m_env.insert(QStringLiteral("CORVANE_TEMPLATES_DIR"), QStringLiteral(CORVANE_SOURCE_DIR "/data/templates"));
+        m_env.insert(QStringLiteral("CORVANE_PASSWORD"), QStringLiteral("demo2026"));
+        const Esito login = corvane({"login", "--server", QString::fromStdString(m_server.baseUrl()), "--user", "demo"});
+        ASSERT_EQ(login.codice, 0) << login.err.toStdString();
+    }
+
+    Esito corvane(QStringList args)
+    {
+        args << QStringLiteral("--customer") << QStringLiteral("VISTARO");
+        if (args.first() == QLatin1String("login"))
+            args.removeLast(), args.removeLast();
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // id -> order row of `orders list --json`.
+    std::map<int, QJsonObject> ordini(int stato)
+    {
+        const Esito e = corvane({"orders", "list", "--state", QString::number(stato), "--json"});
+        EXPECT_EQ(e.codice, 0) << e.err.toStdString();
+        std::map<int, QJsonObject> r;
+        for (const QJsonValue& v : QJsonDocument::fromJson(e.out.toUtf8()).array())
+            r[v[QLatin1String("id_spedizione")].toInt()] = v.toObject();
+        return r;
+    }
+
+    DevServerProcess m_server;
+    QTemporaryDir m_docs;
+    QProcessEnvironment m_env;
+};
+
+} // namespace
+
+TEST_F(WorkflowCli, NewToSentWithLabelsAndManifest)
+{
+    auto nuovi = ordini(1);
+    ASSERT_GE(nuovi.size(), 2u);
+    const int primo = nuovi.begin()->first;
+    const int secondo = std::next(nuovi.begin())->first;
+    const QString destinatario = nuovi.begin()->second[QLatin1String("dest_nome")].toString();
+
+    Esito e = corvane({"orders", "confirm", QString::number(primo), QString::number(secondo)});
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    EXPECT_TRUE(ordini(2).count(primo));
+
+    // The demo pickup postcode is not among the demo localities: the check asks, and
+    // without --yes the print stops before anything reaches the server.
+    e = corvane({"labels", "print", QString::number(primo)});
+    if (e.codice != 0) {
+        EXPECT_TRUE(e.err.contains(QLatin1String("Continuare lo stesso?"))) << e.err.toStdString();
+        EXPECT_TRUE(ordini(2).count(primo));
+        e = corvane({"labels", "print", QString::number(primo), "--yes"});
+    }
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    const QString pdf = e.out.trimmed();
+    ASSERT_TRUE(pdf.endsWith(QLatin1String(".pdf")) && QFile::exists(pdf)) << e.out.toStdString();
+    const QJsonObject stampato = ordini(3).at(primo);
+    const QString waybill = stampato[QLatin1String("rif_corriere")].toString();
+    EXPECT_FALSE(waybill.isEmpty());
+    EXPECT_TRUE(pdf.endsWith(QStringLiteral("_ldv_") + waybill + QStringLiteral(".pdf")));
+
+    const QString testo = StrumentiPdf::testo(pdf).simplified();
+    EXPECT_TRUE(testo.contains(destinatario)) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QLatin1String("CODICE SERVIZIO")));
+    QTemporaryDir png;
+    const QString pagina = StrumentiPdf::renderizza(pdf, 1, 300, png.path());
+    const QStringList code128 = StrumentiPdf::codiciZbar(pagina);
+    ASSERT_FALSE(code128.isEmpty());
+    const QString tracking = code128.first().section(QLatin1Char(':'), 1);
+    EXPECT_TRUE(tracking.startsWith(waybill)) << tracking.toStdString();
+    const QStringList matrici = StrumentiPdf::codiciDataMatrix(pagina);
+    ASSERT_FALSE(matrici.isEmpty());
+    EXPECT_TRUE(matrici.first().startsWith(tracking + QLatin1Char('|'))) << matrici.first().toStdString();
+    EXPECT_TRUE(matrici.first().contains(QStringLiteral("||") + destinatario + QStringLiteral("||")));
+    EXPECT_TRUE(matrici.first().contains(QLatin1String("|ITA|")));
+
+    const QString stampante = m_docs.filePath(QStringLiteral("stampante.zpl"));
+    e = corvane({"labels", "print", QString::number(secondo), "--format", "ZPL_10x15", "--printer", stampante, "--yes"});
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    const QStringList zpl = e.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(zpl.isEmpty());
+    for (const QString& f : zpl)
+        EXPECT_TRUE(QFile::exists(f) && f.endsWith(QLatin1String(".zpl"))) << f.toStdString();
+    QFile copia(stampante), ultima(zpl.last());
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly) && ultima.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), ultima.readAll()) << "the printer got the last label";
+    EXPECT_TRUE(ordini(3).count(secondo));
+
+    e = corvane({"manifest", QString::number(primo), QString::number(secondo)});
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    const QString manifest = StrumentiPdf::testo(e.out.trimmed()).simplified();
+    EXPECT_TRUE(manifest.contains(waybill)) << manifest.toStdString();
+    EXPECT_TRUE(manifest.contains(ordini(3).at(secondo)[QLatin1String("rif_corriere")].toString()));
+    EXPECT_TRUE(manifest.contains(QLatin1String("Spedizioni: 2")));
+
+    e = corvane({"orders", "send", QString::number(primo), QString::number(secondo)});
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    const auto completati = ordini(4);
+    EXPECT_TRUE(completati.count(primo) && completati.count(secondo));
+}
+
+TEST_F(WorkflowCli, RefusalsAreItalianErrors)
+{
+    struct Case {
+        QStringList args;
+        int codice;
+        const char* messaggio;
+    } cases[] = {
+        {{"orders", "confirm", "999999"}, 1, "non trovato"},
+        {{"orders", "send", "abc"}, 1, "non valido"},
+        {{"labels", "print", "1", "--format", "A5"}, 1, "formato etichetta non valido"},
+        {{"labels", "fly"}, 2, "Uso: corvane"},
+    };
+    for (const auto& c : cases) {
+        const Esito e = corvane(c.args);
+        EXPECT_EQ(e.codice, c.codice) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(e.err.contains(QLatin1String(c.messaggio))) << e.err.toStdString();
+    }
+    const auto nuovi = ordini(1);
+    ASSERT_FALSE(nuovi.empty());
+    const Esito e = corvane({"orders", "delete", QString::number(nuovi.begin()->first)});
+    EXPECT_EQ(e.codice, 1) << "deleting asks first";
+    EXPECT_TRUE(ordini(1).count(nuovi.begin()->first));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Calls the dev server the way the client does: one POST per action, a fresh
+// connection each time, the request in the given encoding.
+
+#include "protocol/actions.h"
+#include "support/devserver.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+inline TBeanAutenticazione credenzialiDemo(const QString& password = QStringLiteral("demo2026"))
+{
+    TBeanAutenticazione a;
+    a.username = QStringLiteral("demo");
+    a.password = md5Hex(password);
+    return a;
+}
+
+inline httplib::Result postRaw(const std::string& baseUrl, const std::string& path, const std::string& body)
+{
+    httplib::Client c(baseUrl);
+    c.set_read_timeout(60, 0);
+    return c.Post(path, body, "application/json");
+}
+
+template <class Resp, class Req>
+Resp chiama(const std::string& baseUrl, Req& req, TCodifica codifica = TCodifica::Binary_Zlib_Base64)
+{
+    if (req.beanAutenticazione.username.isEmpty())
+        req.beanAutenticazione = credenzialiDemo();
+    auto res = postRaw(baseUrl, std::string("/") + Req::kActionName, req.serializza(codifica).toStdString());
+    Resp resp;
+    if (!res) {
+        ADD_FAILURE() << "nessuna risposta per " << Req::kActionName;
+        resp.beanMeta.codErrore = -1;
+        return resp;
+    }
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body.substr(0, 2), "3_");
+    const TMxEsito esito = resp.deserializza(QString::fromStdString(res->body));
+    EXPECT_TRUE(esito.isOk) << esito.ResError.toStdString();
+    return resp;
+}
+
+inline void adminPost(const std::string& baseUrl, const std::string& pathAndQuery)
+{
+    auto res = postRaw(baseUrl, pathAndQuery, "");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+}
+
+inline CvBeanList<TBeanSpedizione> listaOrdini(const std::string& baseUrl, const QString& condizione, int idCliente = 0,
+                                               bool tracking = false)
+{
+    TCvDbBeanFiltrospedizione f;
+    if (idCliente > 0)
+        f.setCvDbid_cliente(idCliente);
+    if (!condizione.isEmpty())
+        f.setCondizioneAggiuntiva(condizione);
+    if (tracking) {
+        TActionListSpedizioniTrackingRequest req;
+        req.cvDbBeanFiltrospedizione.lend(f);
+        auto resp = chiama<TActionListSpedizioniTrackingResponse>(baseUrl, req);
+        req.cvDbBeanFiltrospedizione.reclaim();
+        EXPECT_EQ(resp.beanMeta.codErrore, 0) << resp.beanMeta.infoErrore.toStdString();
+        return std::move(*resp.listBeanSpedizione);
+    }
+    TActionListSpedizioniRequest req;
+    req.cvDbBeanFiltrospedizione.lend(f);
+    auto resp = chiama<TActionListSpedizioniResponse>(baseUrl, req);
+    req.cvDbBeanFiltrospedizione.reclaim();
+    EXPECT_EQ(resp.beanMeta.codErrore, 0) << resp.beanMeta.infoErrore.toStdString();
+    return std::move(*resp.listBeanSpedizione);
+}
+
+// One server for every case of a suite: the demo data is the same at each start.
+class DevServerSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = new DevServerProcess(); }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    static const std::string& url() { return s_server->baseUrl(); }
+    static inline DevServerProcess* s_server = nullptr;
+};

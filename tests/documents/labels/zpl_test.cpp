@@ -1,0 +1,117 @@
+#include "documents/etichettezpl.h"
+#include "documents/stampalabelclient.h"
+#include "labels/labelfixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString leggi(const QString& file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+TEST(Zpl, OneFilePerParcelWithEveryPlaceholderFilled)
+{
+    LabelSession fixture;
+    auto o = ordineDiProva(41, 2);
+    o->cvDbBeanSpedizione.setCvDbmitt_nome(QStringLiteral("Caffè^XZ~JA"));
+    o->cvDbBeanSpedizione.setCvDbdest_note(QStringLiteral("Citofonare Verdi"));
+    std::vector<TBeanSpedizione*> ordini{o.get()};
+
+    TStampaLabelClient labels;
+    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    ASSERT_TRUE(e.isOk) << e.ResError.toStdString();
+    EXPECT_TRUE(e.ResInfo.isEmpty());
+    EXPECT_FALSE(QFile::exists(fixture.path("stampante.zpl"))) << "print flag off: nothing copied";
+
+    const QString primo = fixture.path("etichette/41_SDA0000411.zpl");
+    const QString secondo = fixture.path("etichette/41_SDA0000412.zpl");
+    ASSERT_TRUE(QFile::exists(primo));
+    ASSERT_TRUE(QFile::exists(secondo));
+    const QString zpl = leggi(secondo);
+    EXPECT_TRUE(zpl.startsWith(QLatin1String("^XA"))) << zpl.left(40).toStdString();
+    EXPECT_TRUE(zpl.contains(QLatin1String("\r\n")));
+    EXPECT_FALSE(zpl.contains(QLatin1Char('#'))) << "every placeholder of our template is filled";
+    EXPECT_TRUE(zpl.contains(QLatin1String("2/2")));
+    EXPECT_TRUE(zpl.contains(QLatin1String("SDA0000412")));
+    EXPECT_TRUE(zpl.contains(QLatin1String("Caffe Verdi")));
+    EXPECT_TRUE(zpl.contains(QLatin1String("Citofonare Verdi")));
+    EXPECT_TRUE(zpl.contains(QStringLiteral("Caffè XZ JA"))) << "printer commands inside data are neutralised";
+    EXPECT_FALSE(zpl.contains(QLatin1String("^XZ~JA")));
+}
+
+TEST(Zpl, PrintingCopiesEachLabelToThePrinterPath)
+{
+    LabelSession fixture;
+    auto o = ordineDiProva(42, 1);
+    std::vector<TBeanSpedizione*> ordini{o.get()};
+    TStampaLabelClient labels;
+    ASSERT_TRUE(labels.generaEtichetteSpedizioni(ordini, TFormatoStampaEtichetta::ZPL_10x10, true).isOk);
+    EXPECT_EQ(leggi(fixture.path("stampante.zpl")), leggi(fixture.path("etichette/42_SDA0000421.zpl")));
+
+    fixture.session().urlStampanteZpl.clear();
+    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, TFormatoStampaEtichetta::ZPL_10x10, true);
+    EXPECT_FALSE(e.isOk);
+    EXPECT_TRUE(e.ResError.startsWith(QStringLiteral("Errore di stampa dell'etichetta: "))) << e.ResError.toStdString();
+}
+
+TEST(Zpl, TemplateChoiceAndFailures)
+{
+    EXPECT_EQ(nomeTemplateZpl(TFormatoStampaEtichetta::ZPL_10x10, false), QStringLiteral("sda_template_multicollo_10x10_zefo.zpl"));
+    EXPECT_EQ(nomeTemplateZpl(TFormatoStampaEtichetta::ZPL_10x10, true),
+              QStringLiteral("sda_template_multicollo_servizio_10x10_zefo.zpl"));
+    EXPECT_EQ(nomeTemplateZpl(TFormatoStampaEtichetta::ZPL_10x15, true),
+              QStringLiteral("sda_template_multicollo_servizio_10x15_zefo.zpl"));
+    EXPECT_EQ(nomeTemplateZpl(TFormatoStampaEtichetta::A4_4, true), QStringLiteral("sda_template_multicollo_10x15_zefo.zpl"));
+
+    LabelSession fixture;
+    auto valido = ordineDiProva(43, 1);
+    aggiungiServizio(*valido, TIdServizioSupplemento::CONSPROG, QStringLiteral("12012"));
+    const QStringList righe = valorizzaTemplateZpl(*valido, *valido->cvDbBeanSpedizione.listcollo[0],
+                                                   valorizzaNoteEtichetta(*valido), 1, TFormatoStampaEtichetta::ZPL_10x10);
+    EXPECT_TRUE(righe.join('\n').contains(QLatin1String("G12012"))) << "the service template carries the barcode";
+    EXPECT_TRUE(righe.join('\n').contains(QLatin1String("CPR")));
+
+    auto senzaTracking = ordineDiProva(44, 1);
+    senzaTracking->cvDbBeanSpedizione.listcollo[0]->cvDbtracking_number.clear();
+    std::vector<TBeanSpedizione*> ordini{senzaTracking.get()};
+    ASSERT_TRUE(generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false).isOk);
+    EXPECT_TRUE(QFile::exists(fixture.path("etichette/44_.zpl")));
+
+    fixture.session().pathLdv.clear();
+    TMxEsito e = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    EXPECT_FALSE(e.isOk);
+    EXPECT_EQ(e.ResError, QStringLiteral("Parametro di archiviazione etichette non configurato"));
+
+    qputenv("CORVANE_TEMPLATES_DIR", fixture.path("manca").toUtf8());
+    fixture.session().pathLdv = fixture.path("etichette");
+    e = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    EXPECT_FALSE(e.isOk);
+    EXPECT_TRUE(e.ResError.contains(QLatin1String("sda_template_multicollo_10x15_zefo.zpl"))) << e.ResError.toStdString();
+}
+
+TEST(Zpl, PlaceholdersAreCaseSensitiveAndReplacedInOrder)
+{
+    LabelSession fixture;
+    QTemporaryDir templates;
+    QDir().mkpath(templates.filePath("zpl"));
+    QFile t(templates.filePath("zpl/sda_template_multicollo_10x15_zefo.zpl"));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("\xEF\xBB\xBF^XA\r#senderCmpy# #SenderCmpy#\n#InvConsigneeCap#^XZ\r\n");
+    t.close();
+    qputenv("CORVANE_TEMPLATES_DIR", templates.path().toUtf8());
+
+    auto o = ordineDiProva(45, 1);
+    o->cvDbBeanSpedizione.setCvDbmitt_nome(QStringLiteral("#InvConsigneeCap#"));
+    const QStringList righe = valorizzaTemplateZpl(*o, *o->cvDbBeanSpedizione.listcollo[0], {}, 1,
+                                                   TFormatoStampaEtichetta::ZPL_10x15);
+    EXPECT_EQ(righe, (QStringList{"^XA", "#senderCmpy# 20154", "20154^XZ"}));
+}
