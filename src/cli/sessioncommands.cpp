@@ -158,7 +158,8 @@ int runOrdersCommand(const QStringList& args, FILE* out, FILE* err)
                                  {QStringLiteral("dest_provincia"), sp.cvDbdest_provincia},
                                  {QStringLiteral("n_colli"), sp.cvDbn_colli},
                                  {QStringLiteral("peso"), sp.cvDbpeso},
-                                 {QStringLiteral("rif_corriere"), sp.cvDbrif_corriere}});
+                                 {QStringLiteral("rif_corriere"), sp.cvDbrif_corriere},
+                                 {QStringLiteral("id_connettore"), sp.cvDbid_connettore}});
         testo += QStringLiteral("%1  %2  %3  %4  %5  %6\n")
                      .arg(sp.cvDbid_spedizione, 6)
                      .arg(sp.cvDbid_spedizione_stato, 5)

@@ -5,6 +5,8 @@
 #include "support/devserver.h"
 #include "strumentipdf.h"
 
+#include <httplib.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -131,6 +133,33 @@ TEST_F(WorkflowCli, NewToSentWithLabelsAndManifest)
     ASSERT_EQ(e.codice, 0) << e.err.toStdString();
     const auto completati = ordini(4);
     EXPECT_TRUE(completati.count(primo) && completati.count(secondo));
+}
+
+TEST_F(WorkflowCli, ShopUpdateFailureAfterPrinting)
+{
+    int daStampare = 0;
+    for (const auto& [id, riga] : ordini(2))
+        if (riga[QLatin1String("id_connettore")].toInt() == 10)
+            daStampare = id;
+    ASSERT_NE(daStampare, 0) << "the demo data has shop orders to print";
+
+    httplib::Client admin(m_server.baseUrl());
+    const auto risposta = admin.Post("/admin/connector-fail?cliente=VISTARO&fail=1", "", "text/plain");
+    ASSERT_TRUE(risposta && risposta->status == 200);
+
+    const QString aperti = m_docs.filePath(QStringLiteral("aperti.txt"));
+    m_env.insert(QStringLiteral("CORVANE_OPEN_LOG"), aperti);
+    const Esito e = corvane({"labels", "print", QString::number(daStampare), "--yes", "--open"});
+    EXPECT_EQ(e.codice, 1);
+    EXPECT_TRUE(e.err.contains(QStringLiteral("Si è verificato un errore durante l'aggiornamento degli ordini su PrestaShop.\r\n"
+                                              "Procedere con l'aggiornamento manuale degli ordini.")))
+        << e.err.toStdString();
+    // The label was generated and opened before the server refused the update.
+    QFile registro(aperti);
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    const QString aperto = QString::fromUtf8(registro.readAll()).trimmed();
+    EXPECT_TRUE(aperto.endsWith(QLatin1String(".pdf")) && QFile::exists(aperto)) << aperto.toStdString();
+    EXPECT_TRUE(ordini(2).count(daStampare)) << "the order stays to print";
 }
 
 TEST_F(WorkflowCli, RefusalsAreItalianErrors)
