@@ -122,22 +122,25 @@ EsitoAggiornamento ripristinaOrdini(const std::vector<TBeanSpedizione*>& ordini)
 
 EsitoAnnullaStampa annullaStampa(const std::vector<TBeanSpedizione*>& ordini)
 {
+    EsitoAnnullaStampa r;
     const EsitoAggiornamento annullati = cambiaStatoSpedizioni(ordini, TSpedizioneStato::Annullato);
+    // The copies go in only once the printed shipments are really cancelled:
+    // otherwise a live shipment and its copy could both be printed and sent.
+    if (!annullati.riuscito()) {
+        r.messaggio = annullati.messaggio;
+        return r;
+    }
     for (TBeanSpedizione* o : ordini)
         preparaCopia(*o);
     TActionInsertSpedizioniRequest request;
     TActionInsertSpedizioniResponse response;
     const TMxEsito inserimento =
         inviaOrdini<TActionInsertSpedizioniClient>(ordini, request, response, "InsertSpedizioni");
-
-    EsitoAnnullaStampa r;
-    if (annullati.chiamataRiuscita && inserimento.isOk) {
-        r.messaggio = annullati.messaggio;
-        r.ricarica = annullati.riuscito();
-    } else {
-        r.messaggio = (annullati.chiamataRiuscita ? QString() : annullati.messaggio)
-            + (inserimento.isOk ? QString() : inserimento.ResError);
+    if (!inserimento.isOk) {
+        r.messaggio = inserimento.ResError;
+        return r;
     }
+    r.ricarica = true;
     return r;
 }
 
@@ -187,9 +190,9 @@ TMxEsito stampaOrdini(const std::vector<TBeanSpedizione*>& ordini, const TSessio
     return stampaEtichette(idSpedizioni(ordini));
 }
 
-TMxEsito generaManifest(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session)
+TMxEsito generaManifest(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, const QString& comando)
 {
-    Log(QStringLiteral("TFrameInvia.BtnGeneraManifestClick - begin"));
+    Log(comando + QStringLiteral(" - begin"));
     TMxEsito esito;
     TCvDbBeananagrafica_mittente ritiro;
     if (ordini.empty()) {
@@ -204,6 +207,6 @@ TMxEsito generaManifest(const std::vector<TBeanSpedizione*>& ordini, const TSess
             ? generaManifestPerCollo(ordini, ritiro, file)
             : generaManifestPerSpedizione(ordini, ritiro, file);
     }
-    Log(QStringLiteral("TFrameInvia.BtnGeneraManifestClick - end"));
+    Log(comando + QStringLiteral(" - end"));
     return esito;
 }

@@ -33,7 +33,8 @@ EsitoAggiornamento inviaSpedizioni(const std::vector<TBeanSpedizione*>& ordini);
 // Cancelled orders back to work: to be sent when they have a waybill, else new.
 EsitoAggiornamento ripristinaOrdini(const std::vector<TBeanSpedizione*>& ordini);
 
-// Cancels printed shipments and inserts fresh copies to print again.
+// Cancels printed shipments and, once they are cancelled, inserts fresh
+// copies to print again.
 struct EsitoAnnullaStampa {
     QString messaggio; // what to show; empty when all went well
     bool ricarica = false;
@@ -52,5 +53,7 @@ TMxEsito stampaOrdini(const std::vector<TBeanSpedizione*>& ordini, const TSessio
                       const CvChiediConferma& chiediConferma);
 
 // The pickup manifest of the shipments in the session's format, in its
-// manifest folder; ResInfo is the file written.
-TMxEsito generaManifest(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session);
+// manifest folder; ResInfo is the file written. `comando` names the caller in
+// the begin and end log lines.
+TMxEsito generaManifest(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session,
+                        const QString& comando = QStringLiteral("TFrameInvia.BtnGeneraManifestClick"));

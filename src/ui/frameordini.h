@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/logic/comandiordini.h"
+#include "ui/logic/ordinigridmodel.h"
+#include "ui/ordinigridview.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// What the order tabs ask of the main window: rebuilds, reloads and the
+// status bar.
+class ContestoOrdini {
+public:
+    virtual ~ContestoOrdini() = default;
+    virtual void AggiornaInterfacciaUtenteSenzaRicaricareOrdini() = 0;
+    virtual void AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati() = 0;
+    virtual void AggiornaInterfacciaUtenteSoloPerOrdiniAnnullati() = 0;
+    virtual void SetStatusBar(const QString& messaggio) = 0;
+};
+
+// The part every order tab shares: the search field and its button, the
+// grid over its model, the top panel the tab adds its buttons to, the double
+// click that opens an order and the commands that several tabs offer
+// ("Elimina", "Applica modifiche", "Genera manifest", "Ristampa").
+class TFrameOrdini : public QWidget {
+    Q_OBJECT
+
+public:
+    TFrameOrdini(OrdiniGridModel::Tab tab, ContestoOrdini& contesto, QWidget* parent = nullptr);
+
+    // Takes the tab's orders (not owned) and filters them with this tab's search text.
+    void SetOrdini(const std::vector<TBeanSpedizione*>& ordini);
+    // Column widths, row count, then the tab's buttons.
+    void AggiornaInterfacciaUtente();
+    void PulisciSelezioni();
+    // The displayed orders, after the search filter.
+    int GetNumeroOrdini() const { return int(modello->listBeanSpedizioneVisualizzati().size()); }
+
+    QLineEdit* EditCercaOrdini = nullptr;
+    QToolButton* BtnCercaOrdini = nullptr;
+    OrdiniGridModel* modello = nullptr;
+    OrdiniGridView* GridOrdini = nullptr;
+
+protected:
+    // The tab's buttons follow the selection and the session.
+    virtual void aggiornaPulsanti() = 0;
+    // Buttons go left to right after the search; the command button sits at the right edge.
+    QPushButton* aggiungiPulsante(const QString& testo, const char* nomeOggetto);
+    QPushButton* aggiungiComando(const QString& testo, const char* nomeOggetto);
+    bool haSelezione() const { return !modello->listIndiciOrdiniSelezionati().empty(); }
+
+    // Shows the message of an outcome when there is one.
+    static void mostraEsito(const EsitoAggiornamento& esito);
+    void BtnEliminaOrdiniClick();
+    void BtnApplicaModificheClick();
+    void generaManifest();
+    void ristampaEtichette();
+
+    ContestoOrdini& m_contesto;
+
+private:
+    void BtnCercaOrdiniClick();
+    void GridOrdiniCellDblClick(int row);
+
+    QHBoxLayout* m_pulsanti = nullptr;
+    int m_posizionePulsanti = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "session/notifier.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Everything the windows ask of the operator or of the desktop: message boxes,
+// Yes/No questions, opening documents and folders, choosing a folder. Tests
+// install their own implementation that records and answers.
+class Interazione : public Notifier {
+public:
+    // A modal message box.
+    void showMessage(const QString& text) override = 0;
+    // A Yes/No box; true for Yes.
+    virtual bool chiediConferma(const QString& domanda) = 0;
+    // A file, folder or web address handed to the desktop's default handler.
+    virtual void apriDocumento(const QString& percorsoOUrl) = 0;
+    // A folder chooser; empty when the operator cancels.
+    virtual QString scegliCartella(QWidget* parent, const QString& titolo, const QString& cartellaIniziale) = 0;
+};
+
+// The message boxes and dialogs of the desktop.
+class InterazioneWidgets final : public Interazione {
+public:
+    void showMessage(const QString& text) override;
+    bool chiediConferma(const QString& domanda) override;
+    void apriDocumento(const QString& percorsoOUrl) override;
+    QString scegliCartella(QWidget* parent, const QString& titolo, const QString& cartellaIniziale) override;
+};
+
+// The process-wide interaction; the default is InterazioneWidgets. The object
+// set is not owned; nullptr restores the default.
+Interazione& interazione();
+void setInterazione(Interazione* i);
+
+// The order manager's notifier. Before a message box can paint anything, the
+// main window rebuilds its views, because the manager has just destroyed the
+// list they showed.
+class NotifierGui final : public Notifier {
+public:
+    void showMessage(const QString& text) override;
+    std::function<void()> primaDelMessaggio;
+};
+NotifierGui& notifierGui();
+
+// The busy cursor for the lifetime of the object.
+class CursoreOccupato {
+public:
+    CursoreOccupato();
+    ~CursoreOccupato();
+    CursoreOccupato(const CursoreOccupato&) = delete;
+    CursoreOccupato& operator=(const CursoreOccupato&) = delete;
+};

@@ -1,0 +1,454 @@
+#include "ui/mainform.h"
+
+#include "foundation/cvllogger.h"
+#include "session/manager.h"
+#include "session/sessionlib.h"
+#include "ui/aboutform.h"
+#include "ui/comboeditcliente.h"
+#include "ui/frameinvia.h"
+#include "ui/framenuoviordini.h"
+#include "ui/frameordiniannullati.h"
+#include "ui/framesegnaposto.h"
+#include "ui/framestampa.h"
+#include "ui/framestorico.h"
+#include "ui/icone.h"
+#include "ui/impostazioniform.h"
+#include "ui/interazione.h"
+#include "ui/stile.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TMainForm*& istanzaCorrente()
+{
+    static TMainForm* form = nullptr;
+    return form;
+}
+
+enum TabMain { TabNuovi, TabStampa, TabInvia, TabTracking, TabStorico, TabAnnullati };
+enum TabTrack { TabRiepilogo, TabDettaglio };
+
+} // namespace
+
+TMainForm* TMainForm::istanza()
+{
+    return istanzaCorrente();
+}
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    istanzaCorrente() = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(Icone::logo());
+    setMinimumWidth(kLarghezzaMinima);
+    resize(1280, 760);
+
+    // The header band above the menu bar.
+    auto* testata = new QWidget(this);
+    auto* banda = new QWidget(testata);
+    banda->setAttribute(Qt::WA_StyledBackground);
+    Stile::impostaRuolo(banda, "banda");
+    auto* logo = new QLabel(banda);
+    logo->setPixmap(Icone::logoChiaro().pixmap(QSize(32, 32)));
+    auto* nome = new QLabel(QStringLiteral("Corvane"), banda);
+    Stile::impostaRuolo(nome, "banda-titolo");
+    auto* motto = new QLabel(QStringLiteral("Spedizioni SDA"), banda);
+    Stile::impostaRuolo(motto, "banda-testo");
+    auto* logo2 = new QLabel(banda);
+    logo2->setPixmap(Icone::invia().pixmap(QSize(28, 28)));
+    auto* lb = new QHBoxLayout(banda);
+    lb->setContentsMargins(12, 6, 16, 6);
+    lb->addWidget(logo);
+    lb->addSpacing(6);
+    lb->addWidget(nome);
+    lb->addStretch(1);
+    lb->addWidget(motto);
+    lb->addSpacing(6);
+    lb->addWidget(logo2);
+
+    MenuBar = new QMenuBar(testata);
+    QMenu* file = MenuBar->addMenu(QStringLiteral("File"));
+    MenuItemChiudi = file->addAction(QStringLiteral("Chiudi"), this, &TMainForm::MenuItemChiudiClick);
+    MenuItemLogout = file->addAction(QStringLiteral("Logout"), this, &TMainForm::LogoutClick);
+    QMenu* ritiri = MenuBar->addMenu(QStringLiteral("Ritiri"));
+    MenuItemPrenotaRitiroSDA =
+        ritiri->addAction(QStringLiteral("Prenota ritiro SDA"), this, &TMainForm::MenuItemPrenotaRitiroSDAClick);
+    MenuItemImpostazioni = MenuBar->addAction(QStringLiteral("Impostazioni"));
+    connect(MenuItemImpostazioni, &QAction::triggered, this, &TMainForm::MenuItemImpostazioniClick);
+    QMenu* aiuto = MenuBar->addMenu(QStringLiteral("?"));
+    MenuItemGuida = aiuto->addAction(QStringLiteral("Guida"), this, &TMainForm::MenuItemGuidaClick);
+    MenuItemPrivacyPolicy =
+        aiuto->addAction(QStringLiteral("Privacy Policy"), this, &TMainForm::MenuItemPrivacyPolicyClick);
+    MenuItemAbout = aiuto->addAction(QStringLiteral("About Corvane"), this, &TMainForm::MenuItemAboutClick);
+
+    auto* selettore = new QWidget(MenuBar);
+    auto* ls = new QHBoxLayout(selettore);
+    ls->setContentsMargins(6, 2, 8, 2);
+    ls->addWidget(new QLabel(QStringLiteral("Cliente:"), selettore));
+    ComboEditCliente_ = new ComboEditCliente(selettore);
+    ComboEditCliente_->setObjectName(QStringLiteral("ComboEditCliente"));
+    ComboEditCliente_->setMinimumContentsLength(28);
+    ComboEditCliente_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ls->addWidget(ComboEditCliente_);
+    MenuBar->setCornerWidget(selettore, Qt::TopRightCorner);
+
+    auto* lt = new QVBoxLayout(testata);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->setSpacing(0);
+    lt->addWidget(banda);
+    lt->addWidget(MenuBar);
+    setMenuWidget(testata);
+
+    // The tabs.
+    auto* centro = new QWidget(this);
+    auto* lc = new QVBoxLayout(centro);
+    lc->setContentsMargins(8, 8, 8, 4);
+    TabControlMain = new QTabWidget(centro);
+    TabControlMain->setObjectName(QStringLiteral("TabControlMain"));
+    TabControlMain->setDocumentMode(false);
+    frameNuoviOrdini = new TFrameNuoviOrdini(*this, TabControlMain);
+    frameStampa = new TFrameStampa(*this, TabControlMain);
+    frameInvia = new TFrameInvia(*this, TabControlMain);
+    TabControlTracking = new QTabWidget(TabControlMain);
+    TabControlTracking->setObjectName(QStringLiteral("TabControlTracking"));
+    TabControlTracking->setTabPosition(QTabWidget::South);
+    frameDashboard = new TFrameSegnaposto(QStringLiteral("Riepilogo"), TabControlTracking);
+    frameTracking = new TFrameSegnaposto(QStringLiteral("Dettaglio"), TabControlTracking);
+    TabControlTracking->addTab(frameDashboard, Icone::trackingInterna(0), QStringLiteral("Riepilogo"));
+    TabControlTracking->addTab(frameTracking, Icone::trackingInterna(3), QStringLiteral("Dettaglio"));
+    frameStorico = new TFrameStorico(*this, TabControlMain);
+    frameOrdiniAnnullati = new TFrameOrdiniAnnullati(*this, TabControlMain);
+    TabControlMain->addTab(frameNuoviOrdini, Icone::nuoviOrdini(), QStringLiteral("Nuovi ordini"));
+    TabControlMain->addTab(frameStampa, Icone::stampa(), QStringLiteral("Stampa"));
+    TabControlMain->addTab(frameInvia, Icone::invia(), QStringLiteral("Invia"));
+    TabControlMain->addTab(TabControlTracking, Icone::tracking(), QStringLiteral("Tracking"));
+    TabControlMain->addTab(frameStorico, Icone::storico(), QStringLiteral("Storico"));
+    TabControlMain->addTab(frameOrdiniAnnullati, Icone::annullati(), QStringLiteral("Annullati"));
+    TabControlMain->setIconSize(QSize(20, 20));
+
+    BtnAggiorna = new QToolButton(TabControlMain);
+    BtnAggiorna->setObjectName(QStringLiteral("BtnAggiorna"));
+    BtnAggiorna->setIcon(Icone::aggiorna());
+    BtnAggiorna->setIconSize(QSize(22, 22));
+    BtnAggiorna->setToolTip(QStringLiteral("Aggiorna"));
+    BtnAggiorna->setAutoRaise(true);
+    TabControlMain->setCornerWidget(BtnAggiorna, Qt::TopRightCorner);
+    lc->addWidget(TabControlMain);
+    setCentralWidget(centro);
+
+    LabelStatusBar = new QLabel(QStringLiteral(" "), this);
+    LabelStatusBar->setObjectName(QStringLiteral("LabelStatusBar"));
+    LabelServerUrl = new QLabel(QStringLiteral("Server Url"), this);
+    LabelServerUrl->setObjectName(QStringLiteral("LabelServerUrl"));
+    statusBar()->addWidget(LabelStatusBar, 1);
+    statusBar()->addPermanentWidget(LabelServerUrl);
+    statusBar()->setSizeGripEnabled(true);
+
+    connect(TabControlMain, &QTabWidget::currentChanged, this, &TMainForm::TabControlMainChange);
+    connect(TabControlTracking, &QTabWidget::currentChanged, this, &TMainForm::TabControlTrackingChange);
+    connect(BtnAggiorna, &QToolButton::clicked, this, &TMainForm::AggiornaOrdini);
+    connect(ComboEditCliente_, &ComboEditCliente::digitazione, this, [this] { MostraOpzioniCliente(true); });
+    connect(ComboEditCliente_, &ComboEditCliente::pressioneMouse, this, [this] { MostraOpzioniCliente(true); });
+    connect(ComboEditCliente_, &ComboEditCliente::aperturaLista, this, [this] { MostraOpzioniCliente(false); });
+    connect(ComboEditCliente_, &ComboEditCliente::voceScelta, this, &TMainForm::SelezionaOpzioniCliente);
+    connect(ComboEditCliente_, &ComboEditCliente::invio, this, &TMainForm::ComboEditClienteKeyDown);
+
+    // A load that fails has already destroyed the list the tabs show: they
+    // take the manager's lists again before the message box can paint.
+    notifierGui().primaDelMessaggio = [this] { AggiornaInterfacciaUtenteSenzaRicaricareOrdini(); };
+}
+
+TMainForm::~TMainForm()
+{
+    notifierGui().primaDelMessaggio = nullptr;
+    if (istanzaCorrente() == this)
+        istanzaCorrente() = nullptr;
+}
+
+void TMainForm::prepara()
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    const TSessionLib* s = SessionLib();
+    ComboEditCliente_->lineEdit()->setText(s ? s->getDescrizioneCliente() : QString());
+    ComboEditCliente_->setEnabled(s && s->beanUtente && s->beanUtente->listClienti.size() > 1);
+    setWindowTitle(QStringLiteral("Corvane Client ") + CvlCostanti::GetVersioneClient());
+    LabelServerUrl->setText((s ? s->CvUrl : QString()) + QStringLiteral("      "));
+    frameNuoviOrdini->mainTabControl = TabControlMain;
+    frameNuoviOrdini->frameStampa = frameStampa;
+    aggiornaFtp();
+    AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
+    terminaApplicazioneAllaChiusura = true;
+    m_creato = true;
+}
+
+bool TMainForm::MostraMainForm()
+{
+    TMainForm form;
+    form.prepara();
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    QEventLoop attesa;
+    connect(&form, &TMainForm::chiusa, &attesa, &QEventLoop::quit);
+    attesa.exec();
+    return form.terminaApplicazioneAllaChiusura;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit chiusa();
+}
+
+std::vector<TBeanSpedizione*> TMainForm::GetOrdini(TSpedizioneStato stato) const
+{
+    std::vector<TBeanSpedizione*> ordini;
+    const TManager* manager = Manager();
+    if (!manager)
+        return ordini;
+    const CvBeanList<TBeanSpedizione>& lista = stato == TSpedizioneStato::Completato ? manager->listaOrdiniCompletati
+        : stato == TSpedizioneStato::Annullato ? manager->listaOrdiniAnnullati
+                                               : manager->listaTuttiGliOrdiniTranneAnnullatiECompletati;
+    for (const auto& o : lista)
+        if (o->cvDbBeanSpedizione.cvDbid_spedizione_stato == int32_t(stato))
+            ordini.push_back(o.get());
+    return ordini;
+}
+
+void TMainForm::AggiornaInterfacciaUtenteSenzaRicaricareOrdini()
+{
+    ordiniNuovi = GetOrdini(TSpedizioneStato::Nuovo);
+    ordiniDaStampare = GetOrdini(TSpedizioneStato::DaStampare);
+    ordiniDaInviare = GetOrdini(TSpedizioneStato::DaInviare);
+    ordiniCompletati = GetOrdini(TSpedizioneStato::Completato);
+    ordiniAnnullati = GetOrdini(TSpedizioneStato::Annullato);
+
+    frameNuoviOrdini->SetOrdini(ordiniNuovi);
+    frameStampa->SetOrdini(ordiniDaStampare);
+    frameInvia->SetOrdini(ordiniDaInviare);
+    frameTracking->SetOrdini(ordiniCompletati);
+    frameDashboard->SetOrdini(ordiniCompletati);
+    frameStorico->SetOrdini(ordiniCompletati);
+    frameOrdiniAnnullati->SetOrdini(ordiniAnnullati);
+
+    frameNuoviOrdini->AggiornaInterfacciaUtente();
+    frameStampa->AggiornaInterfacciaUtente();
+    frameInvia->AggiornaInterfacciaUtente();
+    frameStorico->AggiornaInterfacciaUtente();
+    frameTracking->AggiornaInterfacciaUtente();
+    frameDashboard->AggiornaInterfacciaUtente();
+    frameOrdiniAnnullati->AggiornaInterfacciaUtente();
+
+    TabControlMain->setTabText(TabNuovi, QStringLiteral("Nuovi ordini (%1)").arg(ordiniNuovi.size()));
+    TabControlMain->setTabText(TabStampa, QStringLiteral("Stampa (%1)").arg(ordiniDaStampare.size()));
+    TabControlMain->setTabText(TabInvia, QStringLiteral("Invia (%1)").arg(ordiniDaInviare.size()));
+    AggiornaStatusBar();
+}
+
+void TMainForm::ricarica(const QString& rigaLog, void (TManager::*carica)())
+{
+    CursoreOccupato cursore;
+    Log(rigaLog);
+    if (TManager* manager = Manager())
+        (manager->*carica)();
+    AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
+    Log(QStringLiteral("Aggiornamento interfaccia utente completato."));
+}
+
+void TMainForm::AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati()
+{
+    ricarica(QStringLiteral("Interfaccia utente in aggiornamento (senza ordini annullati o completati)... "),
+             &TManager::LoadTuttiGliOrdiniTranneAnnullatiECompletati);
+}
+
+void TMainForm::AggiornaInterfacciaUtenteSoloPerOrdiniAnnullati()
+{
+    ricarica(QStringLiteral("Interfaccia utente in aggiornamento (solo per ordini annullati)... "),
+             &TManager::LoadSoloOrdiniAnnullati);
+}
+
+void TMainForm::AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking()
+{
+    ricarica(QStringLiteral("Interfaccia utente in aggiornamento (solo per ordini completati con dati di tracking)... "),
+             &TManager::LoadSoloOrdiniCompletatiConDatiTracking);
+}
+
+void TMainForm::AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiSenzaDatiTracking()
+{
+    ricarica(QStringLiteral("Interfaccia utente in aggiornamento (solo per ordini completati senza dati di tracking)... "),
+             &TManager::LoadSoloOrdiniCompletatiSenzaDatiTracking);
+}
+
+void TMainForm::AggiornaOrdini()
+{
+    SetStatusBar(QStringLiteral("Aggiornamento in corso..."));
+    AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
+    switch (TabControlMain->currentIndex()) {
+    case TabTracking: AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking(); break;
+    case TabStorico: AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiSenzaDatiTracking(); break;
+    case TabAnnullati: AggiornaInterfacciaUtenteSoloPerOrdiniAnnullati(); break;
+    default: break;
+    }
+    SetStatusBar(QStringLiteral("Aggiornamento completato."));
+}
+
+void TMainForm::SetStatusBar(const QString& messaggio)
+{
+    LabelStatusBar->setText(QStringLiteral(" ") + messaggio);
+    // The text must show before the long operation that follows blocks the window.
+    LabelStatusBar->repaint();
+}
+
+void TMainForm::AggiornaStatusBar()
+{
+    QString testo;
+    switch (TabControlMain->currentIndex()) {
+    case TabNuovi: testo = QStringLiteral("%1 nuovi ordini").arg(frameNuoviOrdini->GetNumeroOrdini()); break;
+    case TabStampa: testo = QStringLiteral("%1 ordini da stampare").arg(frameStampa->GetNumeroOrdini()); break;
+    case TabInvia: testo = QStringLiteral("%1 ordini da inviare").arg(frameInvia->GetNumeroOrdini()); break;
+    case TabStorico: testo = QStringLiteral("%1 spedizioni completate").arg(frameStorico->GetNumeroOrdini()); break;
+    case TabAnnullati: testo = QStringLiteral("%1 ordini annullati").arg(frameOrdiniAnnullati->GetNumeroOrdini()); break;
+    default: break; // the tracking page has no state filter until its own frame is installed
+    }
+    LabelStatusBar->setText(QStringLiteral(" ") + testo);
+}
+
+void TMainForm::TabControlMainChange(int index)
+{
+    TManager* manager = Manager();
+    if (manager && (index == TabTracking || index == TabStorico || index == TabAnnullati)) {
+        {
+            CursoreOccupato cursore;
+            if (index == TabTracking)
+                manager->LoadSoloOrdiniCompletatiConDatiTracking();
+            else if (index == TabStorico)
+                manager->LoadSoloOrdiniCompletatiSenzaDatiTracking();
+            else
+                manager->LoadSoloOrdiniAnnullati();
+            AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
+        }
+    }
+    AggiornaStatusBar();
+}
+
+void TMainForm::TabControlTrackingChange(int index)
+{
+    TabControlTracking->setTabIcon(TabRiepilogo, Icone::trackingInterna(index == TabRiepilogo ? 0 : 2));
+    TabControlTracking->setTabIcon(TabDettaglio, Icone::trackingInterna(index == TabDettaglio ? 1 : 3));
+    AggiornaStatusBar();
+}
+
+void TMainForm::MostraOpzioniCliente(bool apriLista)
+{
+    const TSessionLib* s = SessionLib();
+    const QString testo = ComboEditCliente_->lineEdit()->text();
+    QStringList voci;
+    if (testo.isEmpty())
+        voci << QString();
+    if (s && s->beanUtente) {
+        const QString cercato = testo.toLower();
+        for (const auto& c : s->beanUtente->listClienti)
+            if (c->cvDbdesc_cliente.toLower().contains(cercato))
+                voci << c->cvDbdesc_cliente;
+    }
+    ComboEditCliente_->impostaVoci(voci);
+    if (apriLista && !voci.isEmpty())
+        ComboEditCliente_->apriSuggerimenti();
+}
+
+void TMainForm::SelezionaOpzioniCliente(int itemIndex)
+{
+    const QStringList voci = ComboEditCliente_->voci();
+    if (itemIndex < 0 || itemIndex >= voci.size())
+        return;
+    TSessionLib* s = SessionLib();
+    const QString testo = voci[itemIndex];
+    {
+        const QSignalBlocker blocca(ComboEditCliente_);
+        ComboEditCliente_->lineEdit()->setText(testo);
+    }
+    if (s) {
+        s->indiceClienteCorrente = -1;
+        if (s->beanUtente) {
+            const auto& clienti = s->beanUtente->listClienti;
+            for (size_t i = 0; i < clienti.size(); ++i) {
+                if (clienti[i]->cvDbdesc_cliente == testo) {
+                    s->indiceClienteCorrente = int32_t(i);
+                    break;
+                }
+            }
+        }
+    }
+    ComboEditCliente_->chiudiListe();
+    aggiornaFtp();
+    if (m_creato)
+        AggiornaOrdini();
+}
+
+void TMainForm::ComboEditClienteKeyDown()
+{
+    if (ComboEditCliente_->lineEdit()->text().isEmpty())
+        MostraOpzioniCliente(false);
+    const QStringList voci = ComboEditCliente_->voci();
+    if (voci.size() == 1 || ComboEditCliente_->lineEdit()->text().isEmpty())
+        SelezionaOpzioniCliente(0);
+}
+
+void TMainForm::aggiornaFtp()
+{
+    const TSessionLib* s = SessionLib();
+    frameNuoviOrdini->impostaFtpConsentito(s && s->getCodiceCliente() == QLatin1String("ORVALIS"));
+}
+
+void TMainForm::MenuItemChiudiClick()
+{
+    close();
+}
+
+void TMainForm::LogoutClick()
+{
+    terminaApplicazioneAllaChiusura = false;
+    close();
+}
+
+void TMainForm::MenuItemPrenotaRitiroSDAClick()
+{
+    const TSessionLib* s = SessionLib();
+    if (!s)
+        return;
+    const QString url = s->GetParametro(QStringLiteral("ritiro"), QStringLiteral("url_ritiro_sda")).cvDbvalore;
+    if (!url.isEmpty())
+        interazione().apriDocumento(url);
+}
+
+void TMainForm::MenuItemImpostazioniClick()
+{
+    MostraImpostazioni(this);
+}
+
+void TMainForm::MenuItemGuidaClick()
+{
+    interazione().apriDocumento(QLatin1String(kUrlGuida));
+}
+
+void TMainForm::MenuItemPrivacyPolicyClick()
+{
+    interazione().apriDocumento(QLatin1String(kUrlPrivacy));
+}
+
+void TMainForm::MenuItemAboutClick()
+{
+    MostraAbout(this);
+}

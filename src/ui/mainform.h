@@ -1,0 +1,112 @@
+#pragma once
+
+#include "foundation/cvlcostanti.h"
+#include "model/beanspedizione.h"
+#include "ui/frameordini.h"
+
+#include <QMainWindow>
+
+#include <vector>
+
+class QAction;
+class TManager;
+class QLabel;
+class QMenuBar;
+class QTabWidget;
+class QToolButton;
+class ComboEditCliente;
+class TFrameInvia;
+class TFrameNuoviOrdini;
+class TFrameOrdiniAnnullati;
+class TFrameSegnaposto;
+class TFrameStampa;
+class TFrameStorico;
+
+// The window the operator works in after the login: the customer selector,
+// one tab per order state, the refresh and the status bar. It splits the
+// order manager's lists by state, hands them to the tabs and runs every
+// reload, rebuilding the tabs before anything can paint.
+class TMainForm final : public QMainWindow, public ContestoOrdini {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The one main window, or null.
+    static TMainForm* istanza();
+    // Shows the window modally; true when the program must end, false after "Logout".
+    static bool MostraMainForm();
+    // The opening steps before the window is shown: number format, customer
+    // selector, caption, server address, the tabs' first lists.
+    void prepara();
+
+    std::vector<TBeanSpedizione*> GetOrdini(TSpedizioneStato stato) const;
+    void AggiornaInterfacciaUtenteSenzaRicaricareOrdini() override;
+    void AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati() override;
+    void AggiornaInterfacciaUtenteSoloPerOrdiniAnnullati() override;
+    void AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking();
+    void AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiSenzaDatiTracking();
+    void AggiornaOrdini();
+    void SetStatusBar(const QString& messaggio) override;
+    void AggiornaStatusBar();
+    void MostraOpzioniCliente(bool apriLista = true);
+    void SelezionaOpzioniCliente(int itemIndex);
+    void ComboEditClienteKeyDown();
+
+    void MenuItemChiudiClick();
+    void LogoutClick();
+    void MenuItemPrenotaRitiroSDAClick();
+    void MenuItemImpostazioniClick();
+    void MenuItemGuidaClick();
+    void MenuItemPrivacyPolicyClick();
+    void MenuItemAboutClick();
+
+    std::vector<TBeanSpedizione*> ordiniNuovi;
+    std::vector<TBeanSpedizione*> ordiniDaStampare;
+    std::vector<TBeanSpedizione*> ordiniDaInviare;
+    std::vector<TBeanSpedizione*> ordiniCompletati;
+    std::vector<TBeanSpedizione*> ordiniAnnullati;
+    bool terminaApplicazioneAllaChiusura = true;
+
+    QMenuBar* MenuBar;
+    QAction* MenuItemChiudi;
+    QAction* MenuItemLogout;
+    QAction* MenuItemPrenotaRitiroSDA;
+    QAction* MenuItemImpostazioni;
+    QAction* MenuItemGuida;
+    QAction* MenuItemPrivacyPolicy;
+    QAction* MenuItemAbout;
+    ComboEditCliente* ComboEditCliente_;
+    QTabWidget* TabControlMain;
+    QTabWidget* TabControlTracking;
+    QToolButton* BtnAggiorna;
+    QLabel* LabelStatusBar;
+    QLabel* LabelServerUrl;
+
+    TFrameNuoviOrdini* frameNuoviOrdini;
+    TFrameStampa* frameStampa;
+    TFrameInvia* frameInvia;
+    TFrameSegnaposto* frameDashboard;
+    TFrameSegnaposto* frameTracking;
+    TFrameStorico* frameStorico;
+    TFrameOrdiniAnnullati* frameOrdiniAnnullati;
+
+    static constexpr int kLarghezzaMinima = 1000;
+    static constexpr const char* kUrlGuida = "https://www.corvane.it/guida";
+    static constexpr const char* kUrlPrivacy = "https://www.corvane.it/privacy";
+
+signals:
+    void chiusa();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void TabControlMainChange(int index);
+    void TabControlTrackingChange(int index);
+    void ricarica(const QString& rigaLog, void (TManager::*carica)());
+    void aggiornaFtp();
+
+    bool m_creato = false;
+};

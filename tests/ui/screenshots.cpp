@@ -1,0 +1,94 @@
+// Renders the client's main windows against the dev server's demo data into
+// PNG files: the login, the main window on each order tab, the settings
+// dialog and the about box. Usage: ui_screenshots <folder> [suffix]
+
+#include "tests/ui/finestretestsupport.h"
+
+#include "session/login.h"
+#include "session/sessionlib.h"
+#include "startup/loginform.h"
+#include "ui/aboutform.h"
+#include "ui/framenuoviordini.h"
+#include "ui/impostazioniform.h"
+#include "ui/mainform.h"
+#include "ui/stile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QString g_cartella;
+QString g_suffisso;
+
+void salva(QWidget* w, const QString& nome)
+{
+    QTest::qWait(150);
+    const QString file = g_cartella + QLatin1Char('/') + nome + g_suffisso + QStringLiteral(".png");
+    if (!w->grab().save(file))
+        std::fprintf(stderr, "impossibile scrivere %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    Stile::applicaStileApplicazione(app);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "Uso: ui_screenshots <cartella> [suffisso]\n");
+        return 2;
+    }
+    g_cartella = args[1];
+    g_suffisso = args.size() > 2 ? args[2] : QString();
+    QDir().mkpath(g_cartella);
+
+    DevServerProcess server;
+    AmbienteDocumenti documenti(QString::fromStdString(server.baseUrl()));
+    InterazioneRegistrata interazione;
+
+    TLoginForm login;
+    login.InizializzaSessioneNonAutenticata({QStringLiteral("-"), QStringLiteral("-")});
+    login.EditCodiceCliente->setText(QStringLiteral("VISTARO"));
+    login.EditUsername->setText(QStringLiteral("demo"));
+    login.EditPassword->setText(QStringLiteral("demo2026"));
+    login.show();
+    salva(&login, QStringLiteral("login"));
+
+    login.mostraMainForm = [] {
+        TMainForm mf;
+        mf.prepara();
+        mf.resize(1280, 720);
+        mf.show();
+        (void)QTest::qWaitForWindowExposed(&mf);
+        const char* nomi[] = {"nuovi-ordini", "stampa", "invia", "tracking", "storico", "annullati"};
+        for (int i : {0, 1, 2, 4, 5}) {
+            mf.TabControlMain->setCurrentIndex(i);
+            salva(&mf, QStringLiteral("main-") + QLatin1String(nomi[i]));
+        }
+        mf.TabControlMain->setCurrentIndex(0);
+        TImpostazioniForm impostazioni(true, &mf);
+        impostazioni.CaricaParametri();
+        impostazioni.EditUsername->setText(QStringLiteral("demo"));
+        impostazioni.EditCodiceClienteDefault->setText(SessionLib()->codClienteDefault);
+        impostazioni.show();
+        salva(&impostazioni, QStringLiteral("impostazioni"));
+        impostazioni.hide();
+        TAboutForm about(&mf);
+        about.LabelVersione->setText(testoVersione(64));
+        about.show();
+        salva(&about, QStringLiteral("about"));
+        return true;
+    };
+    login.EffettuaAutenticazioneUtente();
+    return 0;
+}
