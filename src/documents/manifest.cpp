@@ -39,9 +39,8 @@ TMxEsito genera(const char* modello, const QStringList& header, const Corpi& cor
     TMxEsito esito;
     esito.isOk = true;
     try {
+        // Without a library instance the manager raises "Libreria PDF non disponibile".
         std::unique_ptr<TMxPdf> pdf = TMxPdf::CreateAndLoadDLL();
-        if (!pdf)
-            throw std::runtime_error("libreria PDF non disponibile");
         TMxManagerPdf manager(pdf.get(), 0, 0, 0, 0);
         manager.setModello(QLatin1String(modello));
         pdf->SetPageSize(QStringLiteral("A4 Portrait"));

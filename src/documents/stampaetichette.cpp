@@ -30,8 +30,7 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
         return esito;
     if (assegnati.beanMeta.codErrore != 0) {
         esito.isOk = false;
-        esito.ResError = QStringLiteral("Errore: ") + assegnati.beanMeta.descErrore + QStringLiteral(": ")
-            + assegnati.beanMeta.infoErrore;
+        esito.ResError = assegnati.beanMeta.messaggioErrore();
         return esito;
     }
 

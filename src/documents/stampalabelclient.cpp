@@ -174,9 +174,8 @@ TMxEsito TStampaLabelClient::generaEtichetteA4(const std::vector<TBeanSpedizione
     TMxEsito esito;
     esito.isOk = true;
     try {
+        // Without a library instance the manager raises "Libreria PDF non disponibile".
         std::unique_ptr<TMxPdf> pdf = TMxPdf::CreateAndLoadDLL();
-        if (!pdf)
-            throw std::runtime_error("libreria PDF non disponibile");
         TMxManagerPdf manager(pdf.get(), 0, 0, 0, 0);
         QString modello;
         if (treVolte)

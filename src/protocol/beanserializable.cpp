@@ -27,6 +27,11 @@ void TBeanMeta::setErrore(int32_t codice, const QString& info)
     descErrore = descrizioneCodiceErrore(codice);
 }
 
+QString TBeanMeta::messaggioErrore() const
+{
+    return QStringLiteral("Errore: ") + descErrore + QStringLiteral(": ") + infoErrore;
+}
+
 void TBeanSerializable::serializeInternalObjects(CvlStream&) const {}
 void TBeanSerializable::deserializeInternalObjects(CvlStream&) {}
 std::string TBeanSerializable::jsonText() const { return "{}"; }

@@ -33,6 +33,8 @@ public:
     QString infoErrore;
 
     void setErrore(int32_t codice, const QString& info);
+    // What most callers show for a refused operation: "Errore: desc: info".
+    QString messaggioErrore() const;
     void setErrore(TCodiciErrore codice, const QString& info) { setErrore(static_cast<int32_t>(codice), info); }
 
     void serializza(CvlStream& s) const { cvbean::writeBinary(*this, s); }

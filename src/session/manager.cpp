@@ -15,11 +15,6 @@ std::unique_ptr<TManager>& globalManager()
     return manager;
 }
 
-QString erroreServer(const TBeanMeta& meta)
-{
-    return QStringLiteral("Errore: ") + meta.descErrore + QStringLiteral(": ") + meta.infoErrore;
-}
-
 // The filter of every order load: the current customer when there is one,
 // otherwise no customer at all.
 TCvDbBeanFiltrospedizione filtroCliente()
@@ -91,7 +86,7 @@ void TManager::caricaLista(CvBeanList<TBeanSpedizione>& lista, Azione azione, co
         return;
     }
     if (response.beanMeta.codErrore != 0) {
-        m_notifier.showMessage(erroreServer(response.beanMeta));
+        m_notifier.showMessage(response.beanMeta.messaggioErrore());
         return;
     }
     lista = std::move(*response.listBeanSpedizione);
@@ -127,7 +122,7 @@ void TManager::LoadServiziSupplemento()
     if (!esito.isOk)
         m_notifier.showMessage(esito.ResError);
     else if (response.beanMeta.codErrore != 0)
-        m_notifier.showMessage(erroreServer(response.beanMeta));
+        m_notifier.showMessage(response.beanMeta.messaggioErrore());
     else
         listDbBeanServizio_supplemento = std::move(*response.listDbBeanservizio_supplemento);
     Log(QStringLiteral("LoadServiziSupplemento - end"));
@@ -143,7 +138,7 @@ TMxEsito TManager::AggiornaOrdiniDaPrestaShop()
         return esito;
     if (response.beanMeta.codErrore != 0) {
         esito.isOk = false;
-        esito.ResError = erroreServer(response.beanMeta);
+        esito.ResError = response.beanMeta.messaggioErrore();
         return esito;
     }
     esito.isOk = true;

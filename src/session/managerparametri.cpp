@@ -15,11 +15,6 @@ std::unique_ptr<TManagerParametri>& globalManager()
     return manager;
 }
 
-QString erroreServer(const TBeanMeta& meta)
-{
-    return QStringLiteral("Errore: ") + meta.descErrore + QStringLiteral(": ") + meta.infoErrore;
-}
-
 TMxEsito erroreScrittura(const std::exception& e)
 {
     TMxEsito esito;
@@ -141,7 +136,7 @@ TMxEsito TManagerParametri::LoadParametriDalServer()
     }
     if (response.beanMeta.codErrore != 0) {
         esito.isOk = false;
-        esito.ResError = erroreServer(response.beanMeta);
+        esito.ResError = response.beanMeta.messaggioErrore();
         Log(esito.ResError);
         return esito;
     }
@@ -176,7 +171,7 @@ TMxEsito TManagerParametri::UpdateListCvDbBeanParametro(CvBeanList<TCvDbBeanpara
         return esito;
     if (response.beanMeta.codErrore != 0) {
         esito.isOk = false;
-        esito.ResError = erroreServer(response.beanMeta);
+        esito.ResError = response.beanMeta.messaggioErrore();
         return esito;
     }
     esito.isOk = true;
@@ -206,7 +201,7 @@ TMxEsito TManagerParametri::CambiaPassword(const TBeanUtente&, const QString& nu
         return esito;
     if (response.beanMeta.codErrore != 0) {
         esito.isOk = false;
-        esito.ResError = erroreServer(response.beanMeta);
+        esito.ResError = response.beanMeta.messaggioErrore();
         return esito;
     }
     const QString digest = md5Hex(nuovaPassword);

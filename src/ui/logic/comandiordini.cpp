@@ -78,7 +78,7 @@ EsitoAggiornamento leggiEsitoAggiornamento(const TMxEsito& chiamata, const TBean
         r.messaggio = QStringLiteral("Si è verificato un errore durante l'aggiornamento degli ordini su PrestaShop.\r\n"
                                      "Procedere con l'aggiornamento manuale degli ordini.");
     else if (meta.codErrore != 0)
-        r.messaggio = QStringLiteral("Errore: ") + meta.descErrore + QStringLiteral(": ") + meta.infoErrore;
+        r.messaggio = meta.messaggioErrore();
     return r;
 }
 

@@ -1,4 +1,5 @@
 #include "documents/manifest.h"
+#include "documents/mxpdf.h"
 #include "documents/sdautil.h"
 #include "documents/stampalabelclient.h"
 #include "labels/labelfixture.h"
@@ -75,6 +76,14 @@ TEST(EtichetteA4, LayoutsCountsAndFormats)
     e = labels.generaEtichetteSpedizioni(ordini, static_cast<TFormatoStampaEtichetta>(9), false);
     EXPECT_FALSE(e.isOk);
     EXPECT_EQ(e.ResError, QStringLiteral("Formato etichetta sconosciuto"));
+
+    TMxPdf::SimulaLibreriaNonDisponibile(true);
+    e = labels.generaEtichetteA4_4(ordini, fixture.path("x.pdf"));
+    TCvDbBeananagrafica_mittente ritiro;
+    const TMxEsito manifest = generaManifestPerCollo(ordini, ritiro, fixture.path("m.pdf"));
+    TMxPdf::SimulaLibreriaNonDisponibile(false);
+    EXPECT_EQ(e.ResError, QStringLiteral("Errore: Libreria PDF non disponibile"));
+    EXPECT_EQ(manifest.ResError, QStringLiteral("Errore durante la stampa del manifest.\r\nLibreria PDF non disponibile"));
 
     qputenv("CORVANE_TEMPLATES_DIR", fixture.path("manca").toUtf8());
     e = labels.generaEtichetteA4_4(ordini, fixture.path("x.pdf"));
