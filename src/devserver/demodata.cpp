@@ -97,7 +97,7 @@ constexpr Localita kLocalita[] = {
     {"Trieste", "TS", "34121"}, {"Trieste", "TS", "34122"}, {"Udine", "UD", "33100"},
     {"Lignano Sabbiadoro", "UD", "33054"}, {"Pordenone", "PN", "33170"}, {"Sacile", "PN", "33077"},
     {"Gorizia", "GO", "34170"}, {"Monfalcone", "GO", "34074"}, {"Bologna", "BO", "40121"},
-    {"Bologna", "BO", "40122"}, {"Bologna", "BO", "40123"}, {"Bologna", "BO", "40124"}, {"Imola", "BO", "40026"},
+    {"Bologna", "BO", "40122"}, {"Bologna", "BO", "40123"}, {"Bologna", "BO", "40124"}, {"Bologna", "BO", "40133"}, {"Imola", "BO", "40026"},
     {"Casalecchio di Reno", "BO", "40033"}, {"Modena", "MO", "41121"}, {"Carpi", "MO", "41012"},
     {"Sassuolo", "MO", "41049"}, {"Reggio nell'Emilia", "RE", "42121"}, {"Parma", "PR", "43121"},
     {"Fidenza", "PR", "43036"}, {"Piacenza", "PC", "29121"}, {"Ferrara", "FE", "44121"}, {"Cento", "FE", "44042"},
