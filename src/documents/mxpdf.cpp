@@ -15,6 +15,20 @@
 
 namespace {
 
+// The library's size for a paper name; anything unknown is A4.
+HPDF_PageSizes dimensionePagina(const QString& formato)
+{
+    if (formato == u"A3")
+        return HPDF_PAGE_SIZE_A3;
+    if (formato == u"A5")
+        return HPDF_PAGE_SIZE_A5;
+    if (formato == u"Letter")
+        return HPDF_PAGE_SIZE_LETTER;
+    if (formato == u"Legal")
+        return HPDF_PAGE_SIZE_LEGAL;
+    return HPDF_PAGE_SIZE_A4;
+}
+
 constexpr const char* kNomiFontStandard[12] = {
     "Courier", "Courier-Bold", "Courier-BoldOblique", "Courier-Oblique",
     "Helvetica", "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique",
@@ -226,15 +240,7 @@ _HPDF_Dict_Rec* TMxPdf::nuovaPaginaHpdf()
         controlla("NewPages");
         return nullptr;
     }
-    HPDF_PageSizes size = HPDF_PAGE_SIZE_A4;
-    if (m_formato == u"A3")
-        size = HPDF_PAGE_SIZE_A3;
-    else if (m_formato == u"A5")
-        size = HPDF_PAGE_SIZE_A5;
-    else if (m_formato == u"Letter")
-        size = HPDF_PAGE_SIZE_LETTER;
-    else if (m_formato == u"Legal")
-        size = HPDF_PAGE_SIZE_LEGAL;
+    const HPDF_PageSizes size = dimensionePagina(m_formato);
     HPDF_Page_SetSize(page, size, m_orizzontale ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
     auto p = std::make_unique<Pagina>();
     p->page = page;
@@ -379,15 +385,7 @@ int TMxPdf::SetPageSize(const QString& paperName)
             m_formato = f;
     }
     m_orizzontale = orizzontale;
-    HPDF_PageSizes size = HPDF_PAGE_SIZE_A4;
-    if (m_formato == u"A3")
-        size = HPDF_PAGE_SIZE_A3;
-    else if (m_formato == u"A5")
-        size = HPDF_PAGE_SIZE_A5;
-    else if (m_formato == u"Letter")
-        size = HPDF_PAGE_SIZE_LETTER;
-    else if (m_formato == u"Legal")
-        size = HPDF_PAGE_SIZE_LEGAL;
+    const HPDF_PageSizes size = dimensionePagina(m_formato);
     if (Pagina* p = paginaCorrente())
         HPDF_Page_SetSize(p->page, size, m_orizzontale ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
     return controlla("SetPageSize") ? 1 : 0;

@@ -25,14 +25,10 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
 {
     Log(QStringLiteral("Stampa etichette"));
     TActionAssegnaCodiciColloResponse assegnati;
-    TMxEsito esito = TActionAssegnaCodiciColloClient().eseguiChiamata(listIdSpedizione, assegnati);
+    TMxEsito esito = esitoChiamata(TActionAssegnaCodiciColloClient().eseguiChiamata(listIdSpedizione, assegnati),
+                                   assegnati.beanMeta);
     if (!esito.isOk)
         return esito;
-    if (assegnati.beanMeta.codErrore != 0) {
-        esito.isOk = false;
-        esito.ResError = assegnati.beanMeta.messaggioErrore();
-        return esito;
-    }
 
     CvBeanList<TBeanSpedizione>& ordini = *assegnati.listBeanSpedizione;
     TStampaLabelClient labels;

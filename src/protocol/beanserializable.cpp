@@ -32,6 +32,16 @@ QString TBeanMeta::messaggioErrore() const
     return QStringLiteral("Errore: ") + descErrore + QStringLiteral(": ") + infoErrore;
 }
 
+TMxEsito esitoChiamata(const TMxEsito& chiamata, const TBeanMeta& meta)
+{
+    TMxEsito esito = chiamata;
+    if (esito.isOk && meta.codErrore != 0) {
+        esito.isOk = false;
+        esito.ResError = meta.messaggioErrore();
+    }
+    return esito;
+}
+
 void TBeanSerializable::serializeInternalObjects(CvlStream&) const {}
 void TBeanSerializable::deserializeInternalObjects(CvlStream&) {}
 std::string TBeanSerializable::jsonText() const { return "{}"; }

@@ -48,6 +48,10 @@ public:
     }
 };
 
+// A call's outcome as most callers read it: the call's own failure as it is,
+// a refusal of the server as "Errore: desc: info", otherwise success.
+TMxEsito esitoChiamata(const TMxEsito& chiamata, const TBeanMeta& meta);
+
 // Base of every request and response. A payload text is the encoding's number,
 // "_" and the bean: JSON (1), zlib-Base64 JSON (2) or zlib-Base64 binary (3).
 class TBeanSerializable {

@@ -133,14 +133,10 @@ TMxEsito TManager::AggiornaOrdiniDaPrestaShop()
     TCvDbBeanFiltrospedizione filtro = filtroCliente();
     filtro.setCvDbid_connettore(static_cast<int32_t>(TIdConnettore::PrestaShop));
     TActionDownloadSpedizioniResponse response;
-    TMxEsito esito = TActionDownloadSpedizioniClient().eseguiChiamata(filtro, response);
+    TMxEsito esito = esitoChiamata(TActionDownloadSpedizioniClient().eseguiChiamata(filtro, response),
+                                   response.beanMeta);
     if (!esito.isOk)
         return esito;
-    if (response.beanMeta.codErrore != 0) {
-        esito.isOk = false;
-        esito.ResError = response.beanMeta.messaggioErrore();
-        return esito;
-    }
     esito.isOk = true;
     return esito;
 }

@@ -166,14 +166,10 @@ void TManagerParametri::ConfiguraParametriPredefiniti()
 TMxEsito TManagerParametri::UpdateListCvDbBeanParametro(CvBeanList<TCvDbBeanparametro>& listDbBeanParametro)
 {
     TActionUpdateParametriResponse response;
-    TMxEsito esito = TActionUpdateParametriClient().eseguiChiamata(listDbBeanParametro, response);
+    TMxEsito esito = esitoChiamata(TActionUpdateParametriClient().eseguiChiamata(listDbBeanParametro, response),
+                                   response.beanMeta);
     if (!esito.isOk)
         return esito;
-    if (response.beanMeta.codErrore != 0) {
-        esito.isOk = false;
-        esito.ResError = response.beanMeta.messaggioErrore();
-        return esito;
-    }
     esito.isOk = true;
     return esito;
 }
@@ -196,14 +192,10 @@ TMxEsito TManagerParametri::CambiaPassword(const TBeanUtente&, const QString& nu
     TBeanUtente richiesta;
     richiesta.cvDbBeanutente.setCvDbpassword(nuovaPassword);
     TActionUpdateUtenteResponse response;
-    TMxEsito esito = TActionUpdateUtenteClient().eseguiChiamata(richiesta, response);
+    TMxEsito esito = esitoChiamata(TActionUpdateUtenteClient().eseguiChiamata(richiesta, response),
+                                   response.beanMeta);
     if (!esito.isOk)
         return esito;
-    if (response.beanMeta.codErrore != 0) {
-        esito.isOk = false;
-        esito.ResError = response.beanMeta.messaggioErrore();
-        return esito;
-    }
     const QString digest = md5Hex(nuovaPassword);
     if (TSessionLib* s = SessionLib())
         s->BeanAutenticazione.password = digest;
