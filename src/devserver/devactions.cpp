@@ -487,6 +487,14 @@ bool TDevActions::Utente::haCliente(int id) const
     return std::find(clienti.begin(), clienti.end(), id) != clienti.end();
 }
 
+template <class Fn> void TDevActions::inScrittura(TSqliteDb& db, Fn fn)
+{
+    auto lock = m_db.lockWrites();
+    TSqliteTransaction tx(db);
+    fn();
+    tx.commit();
+}
+
 TDevActions::TDevActions(TDevDatabase& db) : m_db(db)
 {
     m_cacheKey = PasswordHash::nuovoSalt().toLatin1();
@@ -778,10 +786,7 @@ void TDevActions::doDownloadSpedizioni(TSqliteDb& db, const Utente& u, TActionDo
 void TDevActions::doInsertSpedizione(TSqliteDb& db, const Utente& u, TActionInsertSpedizioneRequest& req,
                                      TActionInsertSpedizioneResponse& resp)
 {
-    auto lock = m_db.lockWrites();
-    TSqliteTransaction tx(db);
-    resp.idBeanSpedizione = inserisciSpedizione(db, u, *req.beanSpedizione);
-    tx.commit();
+    inScrittura(db, [&] { resp.idBeanSpedizione = inserisciSpedizione(db, u, *req.beanSpedizione); });
 }
 
 void TDevActions::doInsertSpedizioni(TSqliteDb& db, const Utente& u, TActionInsertSpedizioniRequest& req,
@@ -1018,28 +1023,21 @@ void TDevActions::doListAnagraficaMittenti(TSqliteDb& db, const Utente& u, TActi
 void TDevActions::doInsertAnagraficaMittente(TSqliteDb& db, const Utente& u, TActionInsertAnagraficaMittenteRequest& req,
                                              TActionInsertAnagraficaMittenteResponse&)
 {
-    auto lock = m_db.lockWrites();
-    TSqliteTransaction tx(db);
-    inserisciAnagrafica(db, u, *req.cvDbBeanAnagrafica_mittente);
-    tx.commit();
+    inScrittura(db, [&] { inserisciAnagrafica(db, u, *req.cvDbBeanAnagrafica_mittente); });
 }
 
 void TDevActions::doUpdateAnagraficaMittente(TSqliteDb& db, const Utente& u, TActionUpdateAnagraficaMittenteRequest& req,
                                              TActionUpdateAnagraficaMittenteResponse&)
 {
-    auto lock = m_db.lockWrites();
-    TSqliteTransaction tx(db);
-    aggiornaAnagrafica(db, u, *req.cvDbBeananagrafica_mittente);
-    tx.commit();
+    inScrittura(db, [&] { aggiornaAnagrafica(db, u, *req.cvDbBeananagrafica_mittente); });
 }
 
 void TDevActions::doDeleteAnagraficaMittenti(TSqliteDb& db, const Utente& u, TActionDeleteAnagraficaMittentiRequest& req,
                                              TActionDeleteAnagraficaMittentiResponse&)
 {
-    auto lock = m_db.lockWrites();
-    TSqliteTransaction tx(db);
-    cancellaAnagrafica<TCvDbBeananagrafica_mittente>(db, u, *req.listIdAnagraficaMittente);
-    tx.commit();
+    inScrittura(db, [&] {
+        cancellaAnagrafica<TCvDbBeananagrafica_mittente>(db, u, *req.listIdAnagraficaMittente);
+    });
 }
 
 void TDevActions::doListAnagraficaDestinatari(TSqliteDb& db, const Utente& u,
@@ -1054,30 +1052,23 @@ void TDevActions::doInsertAnagraficaDestinatario(TSqliteDb& db, const Utente& u,
                                                  TActionInsertAnagraficaDestinatarioRequest& req,
                                                  TActionInsertAnagraficaDestinatarioResponse&)
 {
-    auto lock = m_db.lockWrites();
-    TSqliteTransaction tx(db);
-    inserisciAnagrafica(db, u, *req.cvDbBeanAnagrafica_destinatario);
-    tx.commit();
+    inScrittura(db, [&] { inserisciAnagrafica(db, u, *req.cvDbBeanAnagrafica_destinatario); });
 }
 
 void TDevActions::doUpdateAnagraficaDestinatario(TSqliteDb& db, const Utente& u,
                                                  TActionUpdateAnagraficaDestinatarioRequest& req,
                                                  TActionUpdateAnagraficaDestinatarioResponse&)
 {
-    auto lock = m_db.lockWrites();
-    TSqliteTransaction tx(db);
-    aggiornaAnagrafica(db, u, *req.cvDbBeananagrafica_destinatario);
-    tx.commit();
+    inScrittura(db, [&] { aggiornaAnagrafica(db, u, *req.cvDbBeananagrafica_destinatario); });
 }
 
 void TDevActions::doDeleteAnagraficaDestinatari(TSqliteDb& db, const Utente& u,
                                                 TActionDeleteAnagraficaDestinatariRequest& req,
                                                 TActionDeleteAnagraficaDestinatariResponse&)
 {
-    auto lock = m_db.lockWrites();
-    TSqliteTransaction tx(db);
-    cancellaAnagrafica<TCvDbBeananagrafica_destinatario>(db, u, *req.listIdAnagraficaDestinatario);
-    tx.commit();
+    inScrittura(db, [&] {
+        cancellaAnagrafica<TCvDbBeananagrafica_destinatario>(db, u, *req.listIdAnagraficaDestinatario);
+    });
 }
 
 int TDevActions::trackingStep()

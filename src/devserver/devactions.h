@@ -46,6 +46,8 @@ public:
 private:
     template <class Req, class Resp, class Fn> std::string run(const std::string& body, Fn fn);
     bool autentica(TSqliteDb& db, const TBeanAutenticazione& auth, Utente& utente);
+    // Runs one write in its own transaction, one writer at a time.
+    template <class Fn> void inScrittura(TSqliteDb& db, Fn fn);
 
 #define CV_DEV_HANDLER(Name, wire)                                                                            \
     void do##Name(TSqliteDb& db, const Utente& u, TAction##Name##Request& req, TAction##Name##Response& resp);
