@@ -6,7 +6,7 @@
 #include "platform/stampante.h"
 #include "session/manager.h"
 #include "session/sessionlib.h"
-#include "ui/logic/comandiordini.h"
+#include "ordini/comandiordini.h"
 
 #include <QDir>
 

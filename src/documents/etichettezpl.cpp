@@ -4,7 +4,7 @@
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "foundation/formato.h"
-#include "model/adattatesto.h"
+#include "documents/adattatestopdf.h"
 #include "platform/stampante.h"
 #include "session/sessionlib.h"
 

@@ -4,7 +4,6 @@
 #include "documents/mxpdf.h"
 #include "foundation/cvllogger.h"
 #include "foundation/formato.h"
-#include "ui/logic/verificaspedizione.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -211,28 +210,6 @@ TMxEsito generaManifestPerCollo(const std::vector<TBeanSpedizione*>& orders,
             }
         },
         valorizzaFooterSezioneTemplateManifestPerCollo(orders), fileName);
-}
-
-bool verificaStessoRitiro(const std::vector<TBeanSpedizione*>& orders, TCvDbBeananagrafica_mittente& m)
-{
-    if (orders.empty())
-        return true;
-    const auto& s = orders.front()->cvDbBeanSpedizione;
-    m.cvDbnome = s.cvDbmitt_nome;
-    m.cvDbindirizzo1 = s.cvDbmitt_indirizzo1;
-    m.cvDbindirizzo2 = s.cvDbmitt_indirizzo2;
-    m.cvDbcap = s.cvDbmitt_cap;
-    m.cvDbcitta = s.cvDbmitt_citta;
-    m.cvDbprovincia = s.cvDbmitt_provincia;
-    m.cvDbnazione = s.cvDbmitt_nazione;
-    m.cvDbpersona_riferimento = s.cvDbmitt_persona_riferimento;
-    m.cvDbemail = s.cvDbmitt_email;
-    m.cvDbtelefono = s.cvDbmitt_telefono;
-    m.cvDbnote = s.cvDbmitt_note;
-    for (size_t i = 1; i < orders.size(); ++i)
-        if (orders[i]->cvDbBeanSpedizione.cvDbmitt_nome != s.cvDbmitt_nome)
-            return false;
-    return true;
 }
 
 QString nomeFileManifest(const QString& cartella, const std::vector<TBeanSpedizione*>& orders)

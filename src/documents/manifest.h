@@ -21,9 +21,5 @@ QStringList valorizzaBodyTemplateManifestPerCollo(const TBeanSpedizione& order, 
 QStringList valorizzaFooterSezioneTemplateManifestPerSpedizione(const std::vector<TBeanSpedizione*>& orders);
 QStringList valorizzaFooterSezioneTemplateManifestPerCollo(const std::vector<TBeanSpedizione*>& orders);
 
-// Copies the first order's pickup into `sender` and tells whether every order
-// has the same sender name.
-bool verificaStessoRitiro(const std::vector<TBeanSpedizione*>& orders, TCvDbBeananagrafica_mittente& sender);
-
 // "<folder>/yyyymmdd_hhnnss_manifest_<waybill of the first order>.pdf".
 QString nomeFileManifest(const QString& cartella, const std::vector<TBeanSpedizione*>& orders);

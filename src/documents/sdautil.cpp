@@ -2,7 +2,7 @@
 
 #include "foundation/cvllogger.h"
 #include "foundation/formato.h"
-#include "model/adattatesto.h"
+#include "documents/adattatestopdf.h"
 
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "foundation/formato.h"
-#include "model/adattatesto.h"
+#include "documents/adattatestopdf.h"
 #include "session/sessionlib.h"
 
 #include <QDateTime>

@@ -1,31 +1,8 @@
 #include "model/adattatesto.h"
 
-#include "documents/mxpdf.h"
-#include "documents/winansi.h"
 #include "foundation/cvllogger.h"
 
 namespace {
-
-constexpr int kFontIniziale = 4;           // Helvetica, the library's initial font
-constexpr double kDimensioneIniziale = 12; // points
-
-const QString kErroreLibreria = QStringLiteral("Libreria PDF non disponibile");
-
-// The shared metrics of the library's initial font replace one library
-// instance per measurement: the widths are the ones GetTextWidth gives.
-bool misuraPdf(QStringView testo, double& larghezza, QString& errore)
-{
-    const TMxPdf::MetricaFont* m = TMxPdf::MetricaStandard(kFontIniziale);
-    if (!m) {
-        errore = kErroreLibreria;
-        return false;
-    }
-    long milli = 0;
-    for (const char c : WinAnsi::daTesto(testo))
-        milli += m->larghezze[static_cast<unsigned char>(c)];
-    larghezza = milli * kDimensioneIniziale / 1000.0;
-    return true;
-}
 
 void logErrore(const QString& testo, const QString& errore)
 {
@@ -64,17 +41,6 @@ PrimaRiga primaRiga(const QString& testo, double larghezzaMassima, const MisuraT
 
 } // namespace
 
-double larghezzaTesto(const QString& testo)
-{
-    double w = 0;
-    QString errore;
-    if (!misuraPdf(testo, w, errore)) {
-        Log(QStringLiteral("Errore GetTextWidth(): [") + testo + QStringLiteral("]  ") + errore);
-        return 0;
-    }
-    return w;
-}
-
 int calcolaLunghezzaPrimaRiga(const QString& testo, double larghezzaMassima, const MisuraTesto& misura)
 {
     return primaRiga(testo, larghezzaMassima, misura).n;
@@ -93,17 +59,7 @@ int calcolaLunghezzaPrimaRigaAParola(const QString& testo, double larghezzaMassi
     return r.n;
 }
 
-int calcolaLunghezzaPrimaRiga(const QString& testo, double larghezzaMassima)
+QString adattaTestoALarghezza(const QString& testo, double larghezzaMassima, const MisuraTesto& misura)
 {
-    return calcolaLunghezzaPrimaRiga(testo, larghezzaMassima, misuraPdf);
-}
-
-int calcolaLunghezzaPrimaRigaAParola(const QString& testo, double larghezzaMassima)
-{
-    return calcolaLunghezzaPrimaRigaAParola(testo, larghezzaMassima, misuraPdf);
-}
-
-QString adattaTestoALarghezza(const QString& testo, double larghezzaMassima)
-{
-    return testo.left(calcolaLunghezzaPrimaRiga(testo, larghezzaMassima));
+    return testo.left(calcolaLunghezzaPrimaRiga(testo, larghezzaMassima, misura));
 }

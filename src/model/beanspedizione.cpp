@@ -160,3 +160,37 @@ QString siglaProvinciaDaNome(const QString& name)
     return result;
 }
 
+QString descrizioneTipoContrassegno(int codice)
+{
+    switch (codice) {
+    case 1: return QStringLiteral("ABM - Ass. Banc. Mittente");
+    case 2: return QStringLiteral("ABS - Ass. Banc. Corriere");
+    case 3: return QStringLiteral("ACM - Ass. Circ. Mittente");
+    case 4: return QStringLiteral("ACS - Ass. Circ. Corriere");
+    case 5: return QStringLiteral("CON - Contanti");
+    case 6: return QStringLiteral("VAR - Tutti");
+    default: return {};
+    }
+}
+
+bool verificaStessoRitiro(const std::vector<TBeanSpedizione*>& orders, TCvDbBeananagrafica_mittente& m)
+{
+    if (orders.empty())
+        return true;
+    const auto& s = orders.front()->cvDbBeanSpedizione;
+    m.cvDbnome = s.cvDbmitt_nome;
+    m.cvDbindirizzo1 = s.cvDbmitt_indirizzo1;
+    m.cvDbindirizzo2 = s.cvDbmitt_indirizzo2;
+    m.cvDbcap = s.cvDbmitt_cap;
+    m.cvDbcitta = s.cvDbmitt_citta;
+    m.cvDbprovincia = s.cvDbmitt_provincia;
+    m.cvDbnazione = s.cvDbmitt_nazione;
+    m.cvDbpersona_riferimento = s.cvDbmitt_persona_riferimento;
+    m.cvDbemail = s.cvDbmitt_email;
+    m.cvDbtelefono = s.cvDbmitt_telefono;
+    m.cvDbnote = s.cvDbmitt_note;
+    for (size_t i = 1; i < orders.size(); ++i)
+        if (orders[i]->cvDbBeanSpedizione.cvDbmitt_nome != s.cvDbmitt_nome)
+            return false;
+    return true;
+}

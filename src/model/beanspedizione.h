@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 // The composite order: the shipment row (with its parcels), its additional
 // services, the customer, the courier and the customer's courier account.
 // Every member always exists; the binary form writes a presence byte 1 before
@@ -50,3 +52,11 @@ void troncaCampiSda(TBeanSpedizione& order, QStringList* changed = nullptr);
 // Italian province name to its two-letter code; unknown names give their first
 // two letters upper-cased.
 QString siglaProvinciaDaNome(const QString& name);
+
+// The cash-on-delivery payment type (TTipoContrassegno) as the operator reads
+// it; any other code, 0 included, gives an empty text.
+QString descrizioneTipoContrassegno(int codice);
+
+// Copies the first order's pickup into `sender` and tells whether every order
+// has the same sender name.
+bool verificaStessoRitiro(const std::vector<TBeanSpedizione*>& orders, TCvDbBeananagrafica_mittente& sender);

@@ -8,7 +8,7 @@
 // The constructor builds the whole tree of empty parent rows.
 
 #include "model/dbtables.h"
-#include "protocol/beanvisit.h"
+#include "model/beanvisit.h"
 
 #include <QString>
 

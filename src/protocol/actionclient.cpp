@@ -1,7 +1,7 @@
 #include "protocol/actionclient.h"
 
 #include "foundation/cvllogger.h"
-#include "session/sessionlib.h"
+#include "protocol/callcontext.h"
 
 #include <curl/curl.h>
 #include <openssl/pem.h>
@@ -71,10 +71,10 @@ TMxEsito TActionClient::eseguiChiamataBase(const QString& actionName, const QStr
     TMxEsito esito;
     esito.isOk = true;
 
-    const TSessionLib* session = SessionLib();
-    const QString url = (session ? session->CvUrl : QString()) + QLatin1Char('/') + actionName;
-    const int connectTimeout = session ? session->CvConnectTimeout : 0;
-    const QString caFile = session ? session->CvCaFile : QString();
+    const CallContext* context = callContext();
+    const QString url = (context ? context->serverUrl() : QString()) + QLatin1Char('/') + actionName;
+    const int connectTimeout = context ? context->connectTimeoutMs() : 0;
+    const QString caFile = context ? context->caFile() : QString();
 
     QString errorMessage;
     QByteArray answer;

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// Performs one remote call: a POST of a payload text to the session's server
-// address + "/" + the action's wire name. Every call opens its own connection
+// Performs one remote call: a POST of a payload text to the call context's
+// server address + "/" + the action's wire name. Every call opens its own connection
 // and closes it before returning.
 class TActionClient {
 public:

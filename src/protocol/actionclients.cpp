@@ -1,19 +1,19 @@
 #include "protocol/actionclients.h"
 
-#include "session/sessionlib.h"
+#include "protocol/callcontext.h"
 
 namespace cvaction {
 
 TBeanAutenticazione credenzialiSessione()
 {
-    const TSessionLib* session = SessionLib();
-    return session ? *session->BeanAutenticazione.clone() : TBeanAutenticazione();
+    const CallContext* context = callContext();
+    return context ? context->credentials() : TBeanAutenticazione();
 }
 
 int32_t livelloAccessoSessione()
 {
-    const TSessionLib* session = SessionLib();
-    return session && session->beanUtente ? session->beanUtente->cvDbBeanutente.cvDbid_livello_accesso : 0;
+    const CallContext* context = callContext();
+    return context ? context->accessLevel() : 0;
 }
 
 TMxEsito eseguiRichiesta(TActionClient& client, const TBeanSerializable& request, TBeanSerializable& response,

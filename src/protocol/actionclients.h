@@ -13,8 +13,8 @@
 
 namespace cvaction {
 
-// The credentials of the session at this moment, and the logged-in user's
-// access level (0 before a login).
+// The credentials of the call context at this moment, and the logged-in
+// user's access level (0 before a login).
 TBeanAutenticazione credenzialiSessione();
 int32_t livelloAccessoSessione();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/beanvisit.h"
+#include "model/beanvisit.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/cvlcostanti.h"
 #include "foundation/mxesito.h"
-#include "protocol/beanvisit.h"
+#include "model/beanvisit.h"
 #include "protocol/jsoncodec.h"
 
 #include <QString>

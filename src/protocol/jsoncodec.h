@@ -5,7 +5,7 @@
 // escaped, control characters use their short forms, and every other
 // character below 32 or above 127 becomes \u with four upper-case hex digits.
 
-#include "protocol/beanvisit.h"
+#include "model/beanvisit.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

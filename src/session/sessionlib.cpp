@@ -21,7 +21,14 @@ TSessionLib* SessionLib()
 
 void SetSessionLib(std::unique_ptr<TSessionLib> session)
 {
+    installCallContext(session.get());
     globalSession() = std::move(session);
+}
+
+TSessionLib::~TSessionLib()
+{
+    if (callContext() == this)
+        installCallContext(nullptr);
 }
 
 TCvDbBeancliente* TSessionLib::getCliente() const

@@ -4,6 +4,7 @@
 #include "model/dbbeans.h"
 #include "protocol/beanautenticazione.h"
 #include "protocol/beanutente.h"
+#include "protocol/callcontext.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,10 +15,12 @@
 
 // The process-wide state of the client: server address, credentials, the
 // logged-in user and the current customer, print settings, the server's
-// parameters and the lookup tables from the login. It owns all it holds.
-class TSessionLib {
+// parameters and the lookup tables from the login. It owns all it holds, and
+// is the context of the remote calls while it is the process-wide session.
+class TSessionLib final : public CallContext {
 public:
     TSessionLib() = default;
+    ~TSessionLib() override;
     TSessionLib(const TSessionLib&) = delete;
     TSessionLib& operator=(const TSessionLib&) = delete;
 
@@ -68,12 +71,19 @@ public:
     // Inserts keeping ascending order; an entry already present is ignored.
     static void inserisciOrdinato(QStringList& list, const QString& entry);
 
+    QString serverUrl() const override { return CvUrl; }
+    int32_t connectTimeoutMs() const override { return CvConnectTimeout; }
+    QString caFile() const override { return CvCaFile; }
+    TBeanAutenticazione credentials() const override { return BeanAutenticazione; }
+    int32_t accessLevel() const override { return beanUtente ? beanUtente->cvDbBeanutente.cvDbid_livello_accesso : 0; }
+
 private:
     mutable std::map<std::pair<QString, QString>, std::unique_ptr<TCvDbBeanparametro>> m_parametriMancanti;
     mutable std::map<std::pair<QString, QString>, std::unique_ptr<TCvDbBeanparametro_cliente>>
         m_parametriClienteMancanti;
 };
 
-// The process-wide session; null until a login is first prepared.
+// The process-wide session, also installed as the call context; null until a
+// login is first prepared.
 TSessionLib* SessionLib();
 void SetSessionLib(std::unique_ptr<TSessionLib> session);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/logic/comandiordini.h"
-#include "ui/logic/ordinigridmodel.h"
+#include "ordini/comandiordini.h"
+#include "ordini/ordinigridmodel.h"
 #include "ui/ordinigridview.h"
 
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "session/sessionlib.h"
 #include "documents/stampaetichette.h"
 #include "ui/interazione.h"
-#include "ui/logic/verificaspedizione.h"
+#include "ordini/verificaspedizione.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/logic/ordinigridmodel.h"
+#include "ordini/ordinigridmodel.h"
 
 #include <QStyledItemDelegate>
 #include <QTableView>

@@ -1,7 +1,7 @@
 #include "ui/riepilogoordine.h"
 
-#include "ui/logic/ordinigridmodel.h"
-#include "ui/logic/verificaspedizione.h"
+#include "ordini/ordinigridmodel.h"
+#include "ordini/verificaspedizione.h"
 #include "ui/stile.h"
 
 #include <QDialogButtonBox>

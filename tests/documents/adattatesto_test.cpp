@@ -1,4 +1,4 @@
-#include "model/adattatesto.h"
+#include "documents/adattatestopdf.h"
 
 #include "documents/mxpdf.h"
 #include "foundation/cvllogger.h"

@@ -1,7 +1,7 @@
 #include "documents/cartellatemplate.h"
 #include "documents/mxmanagerpdf.h"
 #include "documents/mxpdf.h"
-#include "model/adattatesto.h"
+#include "documents/adattatestopdf.h"
 
 #include "strumentipdf.h"
 

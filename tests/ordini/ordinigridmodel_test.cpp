@@ -1,4 +1,4 @@
-#include "ui/logic/ordinigridmodel.h"
+#include "ordini/ordinigridmodel.h"
 
 #include <QSignalSpy>
 

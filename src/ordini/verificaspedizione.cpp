@@ -1,4 +1,4 @@
-#include "ui/logic/verificaspedizione.h"
+#include "ordini/verificaspedizione.h"
 
 #include "session/sessionlib.h"
 
@@ -182,19 +182,6 @@ QString testoConsegnaProgrammata(const QString& parametro)
             testo += QLatin1String(giorni[i]) + QStringLiteral("-pm ");
     }
     return testo;
-}
-
-QString descrizioneTipoContrassegno(int codice)
-{
-    switch (codice) {
-    case 1: return QStringLiteral("ABM - Ass. Banc. Mittente");
-    case 2: return QStringLiteral("ABS - Ass. Banc. Corriere");
-    case 3: return QStringLiteral("ACM - Ass. Circ. Mittente");
-    case 4: return QStringLiteral("ACS - Ass. Circ. Corriere");
-    case 5: return QStringLiteral("CON - Contanti");
-    case 6: return QStringLiteral("VAR - Tutti");
-    default: return {};
-    }
 }
 
 bool serviziCompatibili(int corriere, const std::vector<int>& servizi)

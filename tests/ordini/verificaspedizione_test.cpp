@@ -1,5 +1,5 @@
 #include "session/sessionlib.h"
-#include "ui/logic/verificaspedizione.h"
+#include "ordini/verificaspedizione.h"
 
 #include <QDate>
 

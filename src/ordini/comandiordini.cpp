@@ -1,4 +1,4 @@
-#include "ui/logic/comandiordini.h"
+#include "ordini/comandiordini.h"
 
 #include "documents/manifest.h"
 #include "documents/stampaetichette.h"

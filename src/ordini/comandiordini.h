@@ -2,7 +2,7 @@
 
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
-#include "ui/logic/verificaspedizione.h"
+#include "ordini/verificaspedizione.h"
 
 #include <functional>
 #include <vector>

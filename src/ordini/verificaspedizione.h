@@ -31,5 +31,4 @@ QString provinciaDaCap(const TSessionLib& session, const QString& cap);
 double primoGiornoLavorativo(double data);
 QString parametroConsegnaProgrammata(const TSessionLib& session);
 QString testoConsegnaProgrammata(const QString& parametro);
-QString descrizioneTipoContrassegno(int codice);
 bool serviziCompatibili(int corriere, const std::vector<int>& servizi);

@@ -1,7 +1,7 @@
-#include "ui/logic/ordinigridmodel.h"
+#include "ordini/ordinigridmodel.h"
 
 #include "foundation/formato.h"
-#include "ui/logic/verificaspedizione.h"
+#include "ordini/verificaspedizione.h"
 
 #include <QDateTime>
 #include <QLocale>

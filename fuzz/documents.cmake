@@ -1,1 +1,0 @@
-corvane_fuzz(fuzz_template_pdf template_pdf_fuzz.cpp)

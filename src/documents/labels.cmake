@@ -1,8 +1,0 @@
-# SDA labels (PDF and ZPL), manifests and the printing workflow.
-target_sources(corvane_core PRIVATE
-  sdautil.cpp
-  etichettezpl.cpp
-  stampalabelclient.cpp
-  manifest.cpp
-  stampaetichette.cpp
-)
