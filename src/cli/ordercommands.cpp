@@ -38,7 +38,7 @@ bool flag(QStringList& rest, const QString& nome)
 
 // The orders with the given ids among those of the allowed states, in the
 // order of the ids.
-bool trovaOrdini(const QStringList& ids, std::initializer_list<TSpedizioneStato> stati,
+bool trovaOrdini(const QStringList& ids, const std::vector<TSpedizioneStato>& stati,
                  std::vector<TBeanSpedizione*>& ordini, QString& errore)
 {
     TManager& manager = *Manager();
@@ -111,10 +111,55 @@ QStringList fileZpl(const std::vector<int32_t>& ids, const QString& cartella)
     return files;
 }
 
+// The states a verb accepts: those its move starts from; a reprint leaves the
+// state as it is, for orders whose label exists.
+std::vector<TSpedizioneStato> statiDelVerbo(const QString& verbo)
+{
+    if (verbo == QLatin1String("confirm"))
+        return statiDiPartenza(MossaOrdine::Conferma);
+    if (verbo == QLatin1String("delete"))
+        return statiDiPartenza(MossaOrdine::Elimina);
+    if (verbo == QLatin1String("send"))
+        return statiDiPartenza(MossaOrdine::Invia);
+    if (verbo == QLatin1String("print"))
+        return statiDiPartenza(MossaOrdine::Stampa);
+    return {TSpedizioneStato::DaInviare, TSpedizioneStato::Completato};
+}
+
 void stampaFile(FILE* out, const QStringList& files)
 {
     for (const QString& f : files)
         printText(out, f + QLatin1Char('\n'));
+}
+
+// "labels print|reprint": the files written, ZPL files as the label folder now holds them.
+int stampaEtichetteCli(const std::vector<TBeanSpedizione*>& ordini, bool ristampa, const TSessionLib& session,
+                       const CvChiediConferma& chiedi, FILE* out, FILE* err)
+{
+    const QString cartellaEtichette = CvlPath::EsplicitaPathCartelleSpeciali(session.pathLdv);
+    const bool zpl = session.getFormatoStampaEtichetta() == TFormatoStampaEtichetta::ZPL_10x15
+        || session.getFormatoStampaEtichetta() == TFormatoStampaEtichetta::ZPL_10x10;
+    std::vector<int32_t> ids;
+    for (const TBeanSpedizione* o : ordini)
+        ids.push_back(o->cvDbBeanSpedizione.cvDbid_spedizione);
+    const TMxEsito e = ristampa ? ristampaEtichette(ordini) : stampaOrdini(ordini, session, chiedi);
+    if (!e.isOk)
+        return e.ResError.isEmpty() ? 1 : printFailure(err, e.ResError);
+    stampaFile(out, zpl ? fileZpl(ids, cartellaEtichette) : QStringList{e.ResInfo});
+    return 0;
+}
+
+// "manifest": the PDF written, also opened when --open asks for it.
+int manifestCli(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, FILE* out, FILE* err)
+{
+    const TMxEsito e = generaManifest(ordini, session);
+    if (!e.isOk)
+        return printFailure(err, e.ResError);
+    if (e.ResInfo.isEmpty())
+        return 0;
+    platform::apriFile(e.ResInfo);
+    stampaFile(out, {e.ResInfo});
+    return 0;
 }
 
 } // namespace
@@ -156,15 +201,8 @@ int runOrderWorkflowCommand(const QString& command, const QStringList& args, FIL
     if (perCollo)
         session.formatoStampaManifest = QStringLiteral("per_collo");
 
-    using S = TSpedizioneStato;
     std::vector<TBeanSpedizione*> ordini;
-    const bool trovati =
-        verbo == QLatin1String("confirm")  ? trovaOrdini(rest, {S::Nuovo}, ordini, errore)
-        : verbo == QLatin1String("delete") ? trovaOrdini(rest, {S::Nuovo, S::DaStampare, S::DaInviare}, ordini, errore)
-        : verbo == QLatin1String("send")   ? trovaOrdini(rest, {S::DaInviare}, ordini, errore)
-        : verbo == QLatin1String("print")  ? trovaOrdini(rest, {S::DaStampare}, ordini, errore)
-                                           : trovaOrdini(rest, {S::DaInviare, S::Completato}, ordini, errore);
-    if (!trovati)
+    if (!trovaOrdini(rest, statiDelVerbo(verbo), ordini, errore))
         return printFailure(err, errore);
     if (!notifier.messages.isEmpty())
         return printFailure(err, notifier.messages.join(QLatin1Char('\n')));
@@ -181,36 +219,16 @@ int runOrderWorkflowCommand(const QString& command, const QStringList& args, FIL
     };
 
     if (verbo == QLatin1String("confirm"))
-        return esitoAggiornamento(cambiaStatoSpedizioni(ordini, S::DaStampare), QStringLiteral("%1 ordini confermati"));
+        return esitoAggiornamento(applicaMossa(ordini, MossaOrdine::Conferma), QStringLiteral("%1 ordini confermati"));
     if (verbo == QLatin1String("delete")) {
         if (!chiedi(QStringLiteral("Eliminare gli ordini selezionati?")))
             return 1;
-        return esitoAggiornamento(cambiaStatoSpedizioni(ordini, S::Annullato), QStringLiteral("%1 ordini eliminati"));
+        return esitoAggiornamento(applicaMossa(ordini, MossaOrdine::Elimina), QStringLiteral("%1 ordini eliminati"));
     }
     if (verbo == QLatin1String("send"))
         return esitoAggiornamento(inviaSpedizioni(ordini), QStringLiteral("%1 spedizioni affidate al corriere"));
 
-    const QString cartellaEtichette = CvlPath::EsplicitaPathCartelleSpeciali(session.pathLdv);
-    const bool zpl = session.getFormatoStampaEtichetta() == TFormatoStampaEtichetta::ZPL_10x15
-        || session.getFormatoStampaEtichetta() == TFormatoStampaEtichetta::ZPL_10x10;
-    std::vector<int32_t> ids;
-    for (const TBeanSpedizione* o : ordini)
-        ids.push_back(o->cvDbBeanSpedizione.cvDbid_spedizione);
-
-    if (verbo == QLatin1String("print") || verbo == QLatin1String("reprint")) {
-        const TMxEsito e = verbo == QLatin1String("print") ? stampaOrdini(ordini, session, chiedi) : ristampaEtichette(ordini);
-        if (!e.isOk)
-            return e.ResError.isEmpty() ? 1 : printFailure(err, e.ResError);
-        stampaFile(out, zpl ? fileZpl(ids, cartellaEtichette) : QStringList{e.ResInfo});
-        return 0;
-    }
-
-    const TMxEsito e = generaManifest(ordini, session);
-    if (!e.isOk)
-        return printFailure(err, e.ResError);
-    if (e.ResInfo.isEmpty())
-        return 0;
-    platform::apriFile(e.ResInfo);
-    stampaFile(out, {e.ResInfo});
-    return 0;
+    if (verbo == QLatin1String("print") || verbo == QLatin1String("reprint"))
+        return stampaEtichetteCli(ordini, verbo == QLatin1String("reprint"), session, chiedi, out, err);
+    return manifestCli(ordini, session, out, err);
 }

@@ -414,8 +414,8 @@ void destinatari(TSqliteDb& db, int idCliente, int quanti, int primo)
 }
 
 // One order of the demo, with its parcels and tracking history as its state asks.
-void ordine(TSqliteDb& db, int idCliente, int account, int n, int stato, int statoTracking, const Indirizzo& mitt,
-            int& ldv)
+void ordine(TSqliteDb& db, int idCliente, int account, int n, TSpedizioneStato stato, int statoTracking,
+            const Indirizzo& mitt, int& ldv)
 {
     const Indirizzo& d = kDestinatari[size_t(n) % std::size(kDestinatari)];
     const double giorno = adesso() - 30 + n * 0.7;
@@ -449,20 +449,21 @@ void ordine(TSqliteDb& db, int idCliente, int account, int n, int stato, int sta
     s.setCvDbdata_ordine(giorno);
     s.setCvDbcontrassegno(n % 5 == 0 ? int(TTipoContrassegno::CON) : 0);
     s.setCvDbimporto_contrassegno(n % 5 == 0 ? 35.5 + n : 0.0);
-    s.setCvDbid_spedizione_stato(stato);
+    s.setCvDbid_spedizione_stato(int(stato));
     s.setCvDbid_connettore(idCliente == DemoData::kIdVistaro && n % 2 == 0 ? int(TIdConnettore::PrestaShop)
                                                                            : int(TIdConnettore::Manuale));
     if (s.cvDbid_connettore == int(TIdConnettore::PrestaShop))
         s.setCvDbid_ordine_connettore(500 + n);
     s.setCvDbdcre(giorno);
     s.setCvDbucre(QStringLiteral("demo"));
-    const bool conCodici = stato == 3 || stato == 4 || (stato == 5 && n % 2 == 0);
+    using S = TSpedizioneStato;
+    const bool conCodici = stato == S::DaInviare || stato == S::Completato || (stato == S::Annullato && n % 2 == 0);
     QString waybill;
     if (conCodici) {
         waybill = QString::number(600000000000LL + ++ldv);
         s.setCvDbrif_corriere(waybill);
     }
-    if (stato == 4) {
+    if (stato == S::Completato) {
         s.setCvDbid_tracking_stato_spedizione(statoTracking);
         s.setCvDbdata_ora_ultimo_evento(giorno + 2);
         if (statoTracking == 4)
@@ -529,13 +530,19 @@ void ordine(TSqliteDb& db, int idCliente, int account, int n, int stato, int sta
 
 void ordiniDelCliente(TSqliteDb& db, int idCliente, int account, const Indirizzo& mitt, int& ldv)
 {
-    // state, tracking state: every order state, and every tracking state among the sent ones.
-    const int piano[][2] = {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 0}, {2, 0}, {3, 0},
-                            {3, 0}, {3, 0}, {4, 1}, {4, 1}, {4, 3}, {4, 3}, {4, 5}, {4, 4}, {4, 4},
-                            {4, 4}, {4, 4}, {5, 0}, {5, 0}};
+    // Every order state, and every tracking state among the sent ones.
+    using S = TSpedizioneStato;
+    const struct {
+        S stato;
+        int statoTracking;
+    } piano[] = {{S::Nuovo, 0},      {S::Nuovo, 0},      {S::Nuovo, 0},      {S::Nuovo, 0},      {S::Nuovo, 0},
+                 {S::DaStampare, 0}, {S::DaStampare, 0}, {S::DaStampare, 0}, {S::DaInviare, 0},  {S::DaInviare, 0},
+                 {S::DaInviare, 0},  {S::Completato, 1}, {S::Completato, 1}, {S::Completato, 3}, {S::Completato, 3},
+                 {S::Completato, 5}, {S::Completato, 4}, {S::Completato, 4}, {S::Completato, 4}, {S::Completato, 4},
+                 {S::Annullato, 0},  {S::Annullato, 0}};
     int n = idCliente * 100;
     for (const auto& p : piano)
-        ordine(db, idCliente, account, n++, p[0], p[1], mitt, ldv);
+        ordine(db, idCliente, account, n++, p.stato, p.statoTracking, mitt, ldv);
 }
 
 } // namespace
@@ -700,8 +707,8 @@ bool semina(TDevDatabase& database, const QString& username, const QString& pass
     ordiniDelCliente(db, kIdOrvalis, 1, mittOrvalis, ldv);
     ordiniDelCliente(db, kIdVistaro, 2, mittVistaro, ldv);
     const Indirizzo mittAltro = {"Altro Cliente S.p.A.", "Via Nazionale 1", "00184", "Roma", "RM", "Ufficio", "0612345678"};
-    ordine(db, kIdAltroCliente, 1, 300, 1, 0, mittAltro, ldv);
-    ordine(db, kIdAltroCliente, 1, 301, 4, 4, mittAltro, ldv);
+    ordine(db, kIdAltroCliente, 1, 300, TSpedizioneStato::Nuovo, 0, mittAltro, ldv);
+    ordine(db, kIdAltroCliente, 1, 301, TSpedizioneStato::Completato, 4, mittAltro, ldv);
     auto up = db.prepare("UPDATE contatore SET valore = ? WHERE nome = 'ldv'");
     up.bindInt(1, ldv);
     up.step();

@@ -4,6 +4,7 @@
 #include "devserver/ordinicsv.h"
 #include "devserver/passwordhash.h"
 #include "foundation/zlibbase64.h"
+#include "model/statiordine.h"
 
 #include <QRegularExpression>
 
@@ -247,10 +248,6 @@ void aggiungiCondizioneAggiuntiva(TWhere& w, const QString& testo)
     }
 }
 
-bool statoValido(int stato)
-{
-    return stato >= int(TSpedizioneStato::Nuovo) && stato <= int(TSpedizioneStato::Annullato);
-}
 
 // The shipment row when it exists and belongs to one of the user's customers.
 std::unique_ptr<TCvDbBeanspedizione> spedizioneDellUtente(TSqliteDb& db, const TDevActions::Utente& u, int id)
@@ -261,19 +258,26 @@ std::unique_ptr<TCvDbBeanspedizione> spedizioneDellUtente(TSqliteDb& db, const T
     return row;
 }
 
+// A new row's customer: the one given, which must be one of the user's, or
+// the user's only customer when none is given. `riga` names the row in the refusal.
+template <class B> void clienteDellaNuovaRiga(const TDevActions::Utente& u, B& b, const char* riga)
+{
+    if (!b.assignedid_cliente) {
+        if (u.clienti.size() != 1)
+            rifiuto(QStringLiteral("Cliente ") + QString::fromUtf8(riga) + QStringLiteral(" non indicato"));
+        b.setCvDbid_cliente(u.clienti.front());
+    }
+    if (!u.haCliente(b.cvDbid_cliente))
+        rifiuto(QStringLiteral("Cliente %1 non autorizzato").arg(b.cvDbid_cliente));
+}
+
 int inserisciSpedizione(TSqliteDb& db, const TDevActions::Utente& u, TBeanSpedizione& o)
 {
     auto& s = o.cvDbBeanSpedizione;
-    if (!s.assignedid_cliente) {
-        if (u.clienti.size() != 1)
-            rifiuto(QStringLiteral("Cliente della spedizione non indicato"));
-        s.setCvDbid_cliente(u.clienti.front());
-    }
-    if (!u.haCliente(s.cvDbid_cliente))
-        rifiuto(QStringLiteral("Cliente %1 non autorizzato").arg(s.cvDbid_cliente));
+    clienteDellaNuovaRiga(u, s, "della spedizione");
     if (!s.assignedid_spedizione_stato)
         s.setCvDbid_spedizione_stato(int(TSpedizioneStato::Nuovo));
-    if (!statoValido(s.cvDbid_spedizione_stato))
+    if (!statoOrdineValido(s.cvDbid_spedizione_stato))
         rifiuto(QStringLiteral("Stato %1 non valido").arg(s.cvDbid_spedizione_stato));
     if (!s.assignedid_corriere)
         s.setCvDbid_corriere(kCorriereSda);
@@ -309,7 +313,7 @@ std::unique_ptr<TCvDbBeanspedizione> aggiornaSpedizione(TSqliteDb& db, const TDe
     spedizioneDellUtente(db, u, id);
     if (s.assignedid_cliente && !u.haCliente(s.cvDbid_cliente))
         rifiuto(QStringLiteral("Cliente %1 non autorizzato").arg(s.cvDbid_cliente));
-    if (s.assignedid_spedizione_stato && !statoValido(s.cvDbid_spedizione_stato))
+    if (s.assignedid_spedizione_stato && !statoOrdineValido(s.cvDbid_spedizione_stato))
         rifiuto(QStringLiteral("Stato %1 non valido").arg(s.cvDbid_spedizione_stato));
     s.setCvDbdmod(adesso());
     s.setCvDbumod(u.username);
@@ -863,10 +867,11 @@ void TDevActions::doInviaSpedizioni(TSqliteDb& db, const Utente& u, TActionInvia
             rifiuto(QStringLiteral("Spedizione %1 annullata").arg(id));
         assegnaCodici(db, *row);
         const double ora = adesso();
-        auto up = db.prepare("UPDATE spedizione SET id_spedizione_stato = 4, dmod = ?, umod = ? WHERE id_spedizione = ?");
-        up.bindDouble(1, ora);
-        up.bindText(2, u.username);
-        up.bindInt(3, id);
+        auto up = db.prepare("UPDATE spedizione SET id_spedizione_stato = ?, dmod = ?, umod = ? WHERE id_spedizione = ?");
+        up.bindInt(1, int(statoDopoMossa(MossaOrdine::Invia)));
+        up.bindDouble(2, ora);
+        up.bindText(3, u.username);
+        up.bindInt(4, id);
         up.step();
         for (int idCollo : idColliDi(db, id))
             registraEvento(db, idCollo, id, SC_DATI_RICEVUTI, ora, row->cvDbmitt_citta, QString(), u.username, 1);
@@ -977,13 +982,7 @@ template <class B, class F> CvBeanList<B> listaAnagrafica(TSqliteDb& db, const T
 
 template <class B> void inserisciAnagrafica(TSqliteDb& db, const TDevActions::Utente& u, B& b)
 {
-    if (!b.assignedid_cliente) {
-        if (u.clienti.size() != 1)
-            rifiuto(QStringLiteral("Cliente della voce di rubrica non indicato"));
-        b.setCvDbid_cliente(u.clienti.front());
-    }
-    if (!u.haCliente(b.cvDbid_cliente))
-        rifiuto(QStringLiteral("Cliente %1 non autorizzato").arg(b.cvDbid_cliente));
+    clienteDellaNuovaRiga(u, b, "della voce di rubrica");
     insertRow(db, b);
 }
 
@@ -1077,7 +1076,8 @@ int TDevActions::trackingStep()
     auto lock = m_db.lockWrites();
     TSqliteTransaction tx(*db);
     TWhere w;
-    w.add("s.id_spedizione_stato = 4 AND s.id_tracking_stato_spedizione IN (1, 3, 5)");
+    w.add("s.id_spedizione_stato = ? AND s.id_tracking_stato_spedizione IN (1, 3, 5)",
+          {int64_t(TSpedizioneStato::Completato)});
     auto righe = selectRows<TCvDbBeanspedizione>(*db, w);
     const double ora = adesso();
     const double minuto = 1.0 / 1440.0;

@@ -55,6 +55,83 @@ int TMxManagerPdf::fontPerCodice(int codice) const
     }
 }
 
+namespace {
+
+// The block that a section line of the template opens; null for other lines.
+TMxModelloBloccoPdf* bloccoDellaSezione(TMxModelloPdf& modello, const QString& tipo)
+{
+    if (tipo == u"HEADER PAGINA")
+        return modello.headerPagina.get();
+    if (tipo == u"FOOTER PAGINA")
+        return modello.footerPagina.get();
+    if (tipo == u"HEADER SEZIONE")
+        return modello.headerSezione.get();
+    if (tipo == u"FOOTER SEZIONE")
+        return modello.footerSezione.get();
+    if (tipo == u"BODY")
+        return modello.body.get();
+    return nullptr;
+}
+
+// The drawing instruction of a template line, at scale s, without its
+// position; null for a kind of line the engine does not know.
+std::unique_ptr<TMxModelloIstruzioneBasePdf> istruzioneDellaRiga(const TTrRigaModelloDocumentoPdf& r, double s)
+{
+    const QString& tipo = r.c000_TipoCampo;
+    const double dx = r.c004_dx_asDouble * s, dy = r.c005_dy_asDouble * s;
+    if (tipo == u"T") {
+        auto t = std::make_unique<TMxModelloIstruzioneTestoHtmlPdf>();
+        t->dx = dx;
+        t->dy = dy;
+        t->dimensione = r.c008_size_asDouble * s;
+        t->allineamento = r.c007_allineamento;
+        t->font = r.c009_font_asInteger;
+        t->valoreTemplate = r.c006_testo;
+        t->orientamento = r.c010_orientamento;
+        t->colore = r.c011_colore;
+        return t;
+    }
+    if (tipo == u"L") {
+        auto l = std::make_unique<TMxModelloIstruzioneLinePdf>();
+        l->dx = dx;
+        l->dy = dy;
+        return l;
+    }
+    if (tipo == u"B") {
+        auto b = std::make_unique<TMxModelloIstruzioneBoxPdf>();
+        b->dx = dx;
+        b->dy = dy;
+        b->colore = r.c011_colore;
+        b->spessore = 1;
+        return b;
+    }
+    if (tipo == u"I") {
+        auto i = std::make_unique<TMxModelloIstruzioneImagePdf>();
+        i->dx = dx;
+        i->dy = dy;
+        i->valoreTemplate = r.c006_testo;
+        return i;
+    }
+    if (tipo == u"BC128") {
+        auto b = std::make_unique<TMxModelloIstruzioneBarcode128Pdf>();
+        b->dx = dx;
+        b->dy = dy;
+        b->valoreTemplate = r.c006_testo;
+        b->orientamento = r.c010_orientamento;
+        return b;
+    }
+    if (tipo == u"DM") {
+        auto d = std::make_unique<TMxModelloIstruzioneDataMatrixPdf>();
+        d->valoreTemplate = r.c006_testo;
+        d->dimensionePixel = r.c008_size_asDouble * s;
+        d->symbolSize = r.c012_symbolSize_asInteger;
+        return d;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void TMxManagerPdf::setModello(const QString& NomeModello)
 {
     auto modello = std::make_unique<TMxModelloPdf>();
@@ -64,12 +141,10 @@ void TMxManagerPdf::setModello(const QString& NomeModello)
     TMxModelloBloccoPdf* corrente = modello->headerPagina.get();
     for (const auto& riga : file.righeList) {
         const TTrRigaModelloDocumentoPdf& r = *riga;
-        const QString& tipo = r.c000_TipoCampo;
         const double s = modello->DocumentoScala;
         const double x = r.c002_x_asDouble * s, y = r.c003_y_asDouble * s;
-        const double dx = r.c004_dx_asDouble * s, dy = r.c005_dy_asDouble * s;
 
-        if (tipo == u"DOCUMENTO") {
+        if (r.c000_TipoCampo == u"DOCUMENTO") {
             modello->DocumentoOrigine = interoOppure(r.c001_CodiceCampo, 1);
             modello->DocumentoUnitaMisura = interoOppure(r.c002_x, 1);
             // The scale is read with the system's decimal separator, unlike
@@ -79,74 +154,19 @@ void TMxManagerPdf::setModello(const QString& NomeModello)
             modello->DocumentoScala = ok && std::isfinite(scala) ? scala : 1;
             continue;
         }
-        TMxModelloBloccoPdf* blocco = nullptr;
-        if (tipo == u"HEADER PAGINA")
-            blocco = modello->headerPagina.get();
-        else if (tipo == u"FOOTER PAGINA")
-            blocco = modello->footerPagina.get();
-        else if (tipo == u"HEADER SEZIONE")
-            blocco = modello->headerSezione.get();
-        else if (tipo == u"FOOTER SEZIONE")
-            blocco = modello->footerSezione.get();
-        else if (tipo == u"BODY")
-            blocco = modello->body.get();
-        if (blocco) {
+        if (TMxModelloBloccoPdf* blocco = bloccoDellaSezione(*modello, r.c000_TipoCampo)) {
             corrente = blocco;
             blocco->x = x;
             blocco->y = y;
-            blocco->dx = dx;
-            blocco->dy = dy;
+            blocco->dx = r.c004_dx_asDouble * s;
+            blocco->dy = r.c005_dy_asDouble * s;
             if (blocco == modello->body.get())
                 blocco->ncol = interoOppure(r.c006_testo, 1);
             continue;
         }
-
-        std::unique_ptr<TMxModelloIstruzioneBasePdf> istruzione;
-        if (tipo == u"T") {
-            auto t = std::make_unique<TMxModelloIstruzioneTestoHtmlPdf>();
-            t->dx = dx;
-            t->dy = dy;
-            t->dimensione = r.c008_size_asDouble * s;
-            t->allineamento = r.c007_allineamento;
-            t->font = r.c009_font_asInteger;
-            t->valoreTemplate = r.c006_testo;
-            t->orientamento = r.c010_orientamento;
-            t->colore = r.c011_colore;
-            istruzione = std::move(t);
-        } else if (tipo == u"L") {
-            auto l = std::make_unique<TMxModelloIstruzioneLinePdf>();
-            l->dx = dx;
-            l->dy = dy;
-            istruzione = std::move(l);
-        } else if (tipo == u"B") {
-            auto b = std::make_unique<TMxModelloIstruzioneBoxPdf>();
-            b->dx = dx;
-            b->dy = dy;
-            b->colore = r.c011_colore;
-            b->spessore = 1;
-            istruzione = std::move(b);
-        } else if (tipo == u"I") {
-            auto i = std::make_unique<TMxModelloIstruzioneImagePdf>();
-            i->dx = dx;
-            i->dy = dy;
-            i->valoreTemplate = r.c006_testo;
-            istruzione = std::move(i);
-        } else if (tipo == u"BC128") {
-            auto b = std::make_unique<TMxModelloIstruzioneBarcode128Pdf>();
-            b->dx = dx;
-            b->dy = dy;
-            b->valoreTemplate = r.c006_testo;
-            b->orientamento = r.c010_orientamento;
-            istruzione = std::move(b);
-        } else if (tipo == u"DM") {
-            auto d = std::make_unique<TMxModelloIstruzioneDataMatrixPdf>();
-            d->valoreTemplate = r.c006_testo;
-            d->dimensionePixel = r.c008_size_asDouble * s;
-            d->symbolSize = r.c012_symbolSize_asInteger;
-            istruzione = std::move(d);
-        } else {
+        std::unique_ptr<TMxModelloIstruzioneBasePdf> istruzione = istruzioneDellaRiga(r, s);
+        if (!istruzione)
             continue;
-        }
         istruzione->nomeCampo = r.c001_CodiceCampo;
         istruzione->x = x;
         istruzione->y = y;

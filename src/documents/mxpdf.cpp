@@ -96,6 +96,15 @@ bool finiti(std::initializer_list<double> valori)
     return std::all_of(valori.begin(), valori.end(), [](double v) { return std::isfinite(v); });
 }
 
+// Components are clamped to 0..1; one that is not a number refuses the colour.
+int impostaColore(std::array<double, 3>& colore, double red, double green, double blue)
+{
+    if (!finiti({red, green, blue}))
+        return 0;
+    colore = {std::clamp(red, 0.0, 1.0), std::clamp(green, 0.0, 1.0), std::clamp(blue, 0.0, 1.0)};
+    return 1;
+}
+
 // Greedy word wrap of one hard line; a word wider than the line is cut at the
 // character. Widths in 1/1000 of the text size.
 std::vector<QByteArray> spezzaRiga(const QByteArray& riga, const TMxPdf::MetricaFont& m, double maxMilli)
@@ -421,26 +430,17 @@ int TMxPdf::CompressContent()
 
 int TMxPdf::SetTextColor(double red, double green, double blue)
 {
-    if (!finiti({red, green, blue}))
-        return 0;
-    m_coloreTesto = {std::clamp(red, 0.0, 1.0), std::clamp(green, 0.0, 1.0), std::clamp(blue, 0.0, 1.0)};
-    return 1;
+    return impostaColore(m_coloreTesto, red, green, blue);
 }
 
 int TMxPdf::SetLineColor(double red, double green, double blue)
 {
-    if (!finiti({red, green, blue}))
-        return 0;
-    m_coloreLinea = {std::clamp(red, 0.0, 1.0), std::clamp(green, 0.0, 1.0), std::clamp(blue, 0.0, 1.0)};
-    return 1;
+    return impostaColore(m_coloreLinea, red, green, blue);
 }
 
 int TMxPdf::SetFillColor(double red, double green, double blue)
 {
-    if (!finiti({red, green, blue}))
-        return 0;
-    m_coloreRiempimento = {std::clamp(red, 0.0, 1.0), std::clamp(green, 0.0, 1.0), std::clamp(blue, 0.0, 1.0)};
-    return 1;
+    return impostaColore(m_coloreRiempimento, red, green, blue);
 }
 
 int TMxPdf::SetLineWidth(double lineWidth)
@@ -885,6 +885,55 @@ struct Parola {
     bool spazio;      // a breakable space
 };
 
+// A paragraph's pieces cut into words and the single spaces between them.
+std::vector<Parola> paroleDelParagrafo(const HtmlTesto::Paragrafo& par, const TMxPdf::MetricaFont& m,
+                                       double dimensione, const std::array<double, 3>& colore)
+{
+    std::vector<Parola> parole;
+    for (const auto& pezzo : par.pezzi) {
+        const double dim = pezzo.dimensione > 0 ? std::min(pezzo.dimensione, 600.0) : dimensione;
+        const std::array<double, 3> col = pezzo.conColore ? std::array<double, 3>{pezzo.r, pezzo.g, pezzo.b} : colore;
+        const QByteArray bytes = WinAnsi::daTesto(pezzo.testo);
+        qsizetype i = 0;
+        while (i < bytes.size()) {
+            const bool sp = bytes[i] == ' ';
+            qsizetype j = i + 1;
+            if (!sp) {
+                while (j < bytes.size() && bytes[j] != ' ')
+                    ++j;
+            }
+            const QByteArray t = bytes.mid(i, j - i);
+            parole.push_back({t, dim, col, larghezzaMilli(m, t) * dim / 1000.0, sp});
+            i = j;
+        }
+    }
+    return parole;
+}
+
+// Greedy word wrap to the width W: no line starts with a space, and the
+// spaces before a break are dropped.
+std::vector<std::vector<Parola>> righeDelParagrafo(const std::vector<Parola>& parole, double W)
+{
+    std::vector<std::vector<Parola>> righe(1);
+    double w = 0;
+    for (const Parola& pa : parole) {
+        if (pa.spazio && righe.back().empty())
+            continue;
+        if (!pa.spazio && w + pa.larghezza > W && !righe.back().empty()) {
+            while (!righe.back().empty() && righe.back().back().spazio)
+                righe.back().pop_back();
+            righe.emplace_back();
+            w = 0;
+        }
+        righe.back().push_back(pa);
+        w += pa.larghezza;
+    }
+    for (auto& riga : righe)
+        while (!riga.empty() && riga.back().spazio)
+            riga.pop_back();
+    return righe;
+}
+
 } // namespace
 
 double TMxPdf::disegnaHtml(Pagina& p, const Rettangolo& box, bool conFondo, const QString& htmlText)
@@ -897,43 +946,10 @@ double TMxPdf::disegnaHtml(Pagina& p, const Rettangolo& box, bool conFondo, cons
     double y = box.y1;
     const double W = box.x1 - box.x0;
     for (const auto& par : HtmlTesto::analizza(htmlText)) {
-        std::vector<Parola> parole;
-        for (const auto& pezzo : par.pezzi) {
-            const double dim = pezzo.dimensione > 0 ? std::min(pezzo.dimensione, 600.0) : m_dimensioneTesto;
-            const std::array<double, 3> col = pezzo.conColore ? std::array<double, 3>{pezzo.r, pezzo.g, pezzo.b}
-                                                              : m_coloreTesto;
-            const QByteArray bytes = WinAnsi::daTesto(pezzo.testo);
-            qsizetype i = 0;
-            while (i < bytes.size()) {
-                const bool sp = bytes[i] == ' ';
-                qsizetype j = i + 1;
-                if (!sp) {
-                    while (j < bytes.size() && bytes[j] != ' ')
-                        ++j;
-                }
-                const QByteArray t = bytes.mid(i, j - i);
-                parole.push_back({t, dim, col, larghezzaMilli(*m, t) * dim / 1000.0, sp});
-                i = j;
-            }
-        }
-        std::vector<std::vector<Parola>> righe(1);
-        double w = 0;
-        for (const Parola& pa : parole) {
-            if (pa.spazio && righe.back().empty())
-                continue;
-            if (!pa.spazio && w + pa.larghezza > W && !righe.back().empty()) {
-                while (!righe.back().empty() && righe.back().back().spazio)
-                    righe.back().pop_back();
-                righe.emplace_back();
-                w = 0;
-            }
-            righe.back().push_back(pa);
-            w += pa.larghezza;
-        }
+        const std::vector<std::vector<Parola>> righe =
+            righeDelParagrafo(paroleDelParagrafo(par, *m, m_dimensioneTesto, m_coloreTesto), W);
         for (std::size_t r = 0; r < righe.size(); ++r) {
-            auto& riga = righe[r];
-            while (!riga.empty() && riga.back().spazio)
-                riga.pop_back();
+            const auto& riga = righe[r];
             double dimMax = 0, lw = 0;
             int spazi = 0;
             for (const Parola& pa : riga) {

@@ -2,6 +2,7 @@
 
 #include "documents/stampalabelclient.h"
 #include "foundation/cvllogger.h"
+#include "model/statiordine.h"
 #include "platform/stampante.h"
 #include "protocol/actionclients.h"
 #include "session/sessionlib.h"
@@ -38,7 +39,7 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
     apriSePdf(generato);
 
     for (auto& o : ordini)
-        o->cvDbBeanSpedizione.setCvDbid_spedizione_stato(int(TSpedizioneStato::DaInviare));
+        o->cvDbBeanSpedizione.setCvDbid_spedizione_stato(int(statoDopoMossa(MossaOrdine::Stampa)));
     TActionUpdateSpedizioniResponse aggiornati;
     esito = TActionUpdateSpedizioniClient().eseguiChiamata(ordini, aggiornati);
     if (!esito.isOk)

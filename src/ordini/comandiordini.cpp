@@ -40,7 +40,7 @@ std::vector<int32_t> idSpedizioni(const std::vector<TBeanSpedizione*>& ordini)
 void preparaCopia(TBeanSpedizione& o)
 {
     auto& s = o.cvDbBeanSpedizione;
-    s.setCvDbid_spedizione_stato(int(TSpedizioneStato::DaStampare));
+    s.setCvDbid_spedizione_stato(int(statiordine::kStatoCopiaAnnullaStampa));
     s.setCvDbrif_corriere(QString());
 #define CV_ASSEGNA(col) s.assigned##col = true;
     CV_ASSEGNA(id_cliente) CV_ASSEGNA(id_spedizione)
@@ -98,6 +98,19 @@ EsitoAggiornamento cambiaStatoSpedizioni(const std::vector<TBeanSpedizione*>& or
     return aggiornaSpedizioni(ordini);
 }
 
+EsitoAggiornamento applicaMossa(const std::vector<TBeanSpedizione*>& ordini, MossaOrdine mossa)
+{
+    for (TBeanSpedizione* o : ordini) {
+        auto& s = o->cvDbBeanSpedizione;
+        const bool haLdv = !s.cvDbrif_corriere.isEmpty();
+        s.setCvDbid_spedizione_stato(int(statoDopoMossa(mossa, haLdv)));
+        // Back to new: the parcel count is sent again, as the order form would.
+        if (!haLdv && mossa == MossaOrdine::Ripristina)
+            s.setCvDbn_colli(s.cvDbn_colli);
+    }
+    return aggiornaSpedizioni(ordini);
+}
+
 EsitoAggiornamento inviaSpedizioni(const std::vector<TBeanSpedizione*>& ordini)
 {
     std::vector<int32_t> ids = idSpedizioni(ordini);
@@ -108,22 +121,13 @@ EsitoAggiornamento inviaSpedizioni(const std::vector<TBeanSpedizione*>& ordini)
 
 EsitoAggiornamento ripristinaOrdini(const std::vector<TBeanSpedizione*>& ordini)
 {
-    for (TBeanSpedizione* o : ordini) {
-        auto& s = o->cvDbBeanSpedizione;
-        if (!s.cvDbrif_corriere.isEmpty()) {
-            s.setCvDbid_spedizione_stato(int(TSpedizioneStato::DaInviare));
-        } else {
-            s.setCvDbid_spedizione_stato(int(TSpedizioneStato::Nuovo));
-            s.setCvDbn_colli(s.cvDbn_colli);
-        }
-    }
-    return aggiornaSpedizioni(ordini);
+    return applicaMossa(ordini, MossaOrdine::Ripristina);
 }
 
 EsitoAnnullaStampa annullaStampa(const std::vector<TBeanSpedizione*>& ordini)
 {
     EsitoAnnullaStampa r;
-    const EsitoAggiornamento annullati = cambiaStatoSpedizioni(ordini, TSpedizioneStato::Annullato);
+    const EsitoAggiornamento annullati = applicaMossa(ordini, MossaOrdine::AnnullaStampa);
     // The copies go in only once the printed shipments are really cancelled:
     // otherwise a live shipment and its copy could both be printed and sent.
     if (!annullati.riuscito()) {

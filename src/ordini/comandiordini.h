@@ -2,6 +2,7 @@
 
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
+#include "model/statiordine.h"
 #include "ordini/verificaspedizione.h"
 
 #include <functional>
@@ -28,6 +29,8 @@ EsitoAggiornamento leggiEsitoAggiornamento(const TMxEsito& chiamata, const TBean
 EsitoAggiornamento aggiornaSpedizioni(const std::vector<TBeanSpedizione*>& ordini);
 // Sets the state on every order, then sends them.
 EsitoAggiornamento cambiaStatoSpedizioni(const std::vector<TBeanSpedizione*>& ordini, TSpedizioneStato stato);
+// Moves every order to where the move leads (the life-cycle table), then sends them.
+EsitoAggiornamento applicaMossa(const std::vector<TBeanSpedizione*>& ordini, MossaOrdine mossa);
 // Hands the shipments to the courier; the server moves them to state 4.
 EsitoAggiornamento inviaSpedizioni(const std::vector<TBeanSpedizione*>& ordini);
 // Cancelled orders back to work: to be sent when they have a waybill, else new.

@@ -92,25 +92,36 @@ void TManager::caricaLista(CvBeanList<TBeanSpedizione>& lista, Azione azione, co
     lista = std::move(*response.listBeanSpedizione);
 }
 
+namespace {
+
+QString condizioneStato(TSpedizioneStato stato)
+{
+    return QStringLiteral("s.id_spedizione_stato = %1").arg(int(stato));
+}
+
+} // namespace
+
 void TManager::LoadTuttiGliOrdiniTranneAnnullatiECompletati()
 {
     caricaLista(listaTuttiGliOrdiniTranneAnnullatiECompletati, Azione::ListSpedizioni,
-                QStringLiteral("s.id_spedizione_stato <> 4 AND s.id_spedizione_stato <> 5"));
+                QStringLiteral("s.id_spedizione_stato <> %1 AND s.id_spedizione_stato <> %2")
+                    .arg(int(TSpedizioneStato::Completato))
+                    .arg(int(TSpedizioneStato::Annullato)));
 }
 
 void TManager::LoadSoloOrdiniCompletatiSenzaDatiTracking()
 {
-    caricaLista(listaOrdiniCompletati, Azione::ListSpedizioni, QStringLiteral("s.id_spedizione_stato = 4"));
+    caricaLista(listaOrdiniCompletati, Azione::ListSpedizioni, condizioneStato(TSpedizioneStato::Completato));
 }
 
 void TManager::LoadSoloOrdiniCompletatiConDatiTracking()
 {
-    caricaLista(listaOrdiniCompletati, Azione::ListSpedizioniTracking, QStringLiteral("s.id_spedizione_stato = 4"));
+    caricaLista(listaOrdiniCompletati, Azione::ListSpedizioniTracking, condizioneStato(TSpedizioneStato::Completato));
 }
 
 void TManager::LoadSoloOrdiniAnnullati()
 {
-    caricaLista(listaOrdiniAnnullati, Azione::ListSpedizioni, QStringLiteral("s.id_spedizione_stato = 5"));
+    caricaLista(listaOrdiniAnnullati, Azione::ListSpedizioni, condizioneStato(TSpedizioneStato::Annullato));
 }
 
 void TManager::LoadServiziSupplemento()
@@ -133,12 +144,7 @@ TMxEsito TManager::AggiornaOrdiniDaPrestaShop()
     TCvDbBeanFiltrospedizione filtro = filtroCliente();
     filtro.setCvDbid_connettore(static_cast<int32_t>(TIdConnettore::PrestaShop));
     TActionDownloadSpedizioniResponse response;
-    TMxEsito esito = esitoChiamata(TActionDownloadSpedizioniClient().eseguiChiamata(filtro, response),
-                                   response.beanMeta);
-    if (!esito.isOk)
-        return esito;
-    esito.isOk = true;
-    return esito;
+    return esitoChiamata(TActionDownloadSpedizioniClient().eseguiChiamata(filtro, response), response.beanMeta);
 }
 
 std::unique_ptr<TBeanClientComputerInfo> TManager::GetClientComputerInfo() const

@@ -166,12 +166,8 @@ void TManagerParametri::ConfiguraParametriPredefiniti()
 TMxEsito TManagerParametri::UpdateListCvDbBeanParametro(CvBeanList<TCvDbBeanparametro>& listDbBeanParametro)
 {
     TActionUpdateParametriResponse response;
-    TMxEsito esito = esitoChiamata(TActionUpdateParametriClient().eseguiChiamata(listDbBeanParametro, response),
-                                   response.beanMeta);
-    if (!esito.isOk)
-        return esito;
-    esito.isOk = true;
-    return esito;
+    return esitoChiamata(TActionUpdateParametriClient().eseguiChiamata(listDbBeanParametro, response),
+                         response.beanMeta);
 }
 
 TMxEsito TManagerParametri::UpdateParametriSuServer()
@@ -202,6 +198,5 @@ TMxEsito TManagerParametri::CambiaPassword(const TBeanUtente&, const QString& nu
     // The password has changed on the server whatever happens to the file; a
     // write failure is logged by SetIniFileParametro.
     SetIniFileParametro(QStringLiteral("Login"), QStringLiteral("password"), digest);
-    esito.isOk = true;
     return esito;
 }

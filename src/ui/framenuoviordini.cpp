@@ -81,7 +81,7 @@ void TFrameNuoviOrdini::BtnConfermaOrdiniClick()
 {
     CursoreOccupato cursore;
     const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
-    const EsitoAggiornamento esito = cambiaStatoSpedizioni(ordini, TSpedizioneStato::DaStampare);
+    const EsitoAggiornamento esito = applicaMossa(ordini, MossaOrdine::Conferma);
     mostraEsito(esito);
     if (!esito.riuscito() || ordini.empty())
         return;

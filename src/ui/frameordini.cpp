@@ -130,7 +130,7 @@ void TFrameOrdini::BtnEliminaOrdiniClick()
     if (!interazione().chiediConferma(QStringLiteral("Eliminare gli ordini selezionati?")))
         return;
     CursoreOccupato cursore;
-    const EsitoAggiornamento esito = cambiaStatoSpedizioni(modello->ordiniSelezionati(), TSpedizioneStato::Annullato);
+    const EsitoAggiornamento esito = applicaMossa(modello->ordiniSelezionati(), MossaOrdine::Elimina);
     mostraEsito(esito);
     if (esito.chiamataRiuscita) {
         modello->clearSelezione();

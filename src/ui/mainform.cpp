@@ -48,17 +48,12 @@ TMainForm* TMainForm::istanza()
     return istanzaCorrente();
 }
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
-{
-    istanzaCorrente() = this;
-    setObjectName(QStringLiteral("MainForm"));
-    setWindowIcon(Icone::logo());
-    setMinimumWidth(kLarghezzaMinima);
-    resize(1280, 760);
+namespace {
 
-    // The header band above the menu bar.
-    auto* testata = new QWidget(this);
-    auto* banda = new QWidget(testata);
+// The header band above the menu bar: logo, name and motto.
+QWidget* creaBanda(QWidget* parent)
+{
+    auto* banda = new QWidget(parent);
     banda->setAttribute(Qt::WA_StyledBackground);
     Stile::impostaRuolo(banda, "banda");
     auto* logo = new QLabel(banda);
@@ -78,33 +73,88 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     lb->addWidget(motto);
     lb->addSpacing(6);
     lb->addWidget(logo2);
+    return banda;
+}
 
-    MenuBar = new QMenuBar(testata);
-    QMenu* file = MenuBar->addMenu(QStringLiteral("File"));
-    MenuItemChiudi = file->addAction(QStringLiteral("Chiudi"), this, &TMainForm::MenuItemChiudiClick);
-    MenuItemLogout = file->addAction(QStringLiteral("Logout"), this, &TMainForm::LogoutClick);
-    QMenu* ritiri = MenuBar->addMenu(QStringLiteral("Ritiri"));
-    MenuItemPrenotaRitiroSDA =
-        ritiri->addAction(QStringLiteral("Prenota ritiro SDA"), this, &TMainForm::MenuItemPrenotaRitiroSDAClick);
-    MenuItemImpostazioni = MenuBar->addAction(QStringLiteral("Impostazioni"));
-    connect(MenuItemImpostazioni, &QAction::triggered, this, &TMainForm::MenuItemImpostazioniClick);
-    QMenu* aiuto = MenuBar->addMenu(QStringLiteral("?"));
-    MenuItemGuida = aiuto->addAction(QStringLiteral("Guida"), this, &TMainForm::MenuItemGuidaClick);
-    MenuItemPrivacyPolicy =
-        aiuto->addAction(QStringLiteral("Privacy Policy"), this, &TMainForm::MenuItemPrivacyPolicyClick);
-    MenuItemAbout = aiuto->addAction(QStringLiteral("About Corvane"), this, &TMainForm::MenuItemAboutClick);
+// The menu bar with the customer selector in its corner.
+void creaMenu(TMainForm& f, QWidget* testata)
+{
+    f.MenuBar = new QMenuBar(testata);
+    QMenu* file = f.MenuBar->addMenu(QStringLiteral("File"));
+    f.MenuItemChiudi = file->addAction(QStringLiteral("Chiudi"), &f, &TMainForm::MenuItemChiudiClick);
+    f.MenuItemLogout = file->addAction(QStringLiteral("Logout"), &f, &TMainForm::LogoutClick);
+    QMenu* ritiri = f.MenuBar->addMenu(QStringLiteral("Ritiri"));
+    f.MenuItemPrenotaRitiroSDA =
+        ritiri->addAction(QStringLiteral("Prenota ritiro SDA"), &f, &TMainForm::MenuItemPrenotaRitiroSDAClick);
+    f.MenuItemImpostazioni = f.MenuBar->addAction(QStringLiteral("Impostazioni"));
+    QObject::connect(f.MenuItemImpostazioni, &QAction::triggered, &f, &TMainForm::MenuItemImpostazioniClick);
+    QMenu* aiuto = f.MenuBar->addMenu(QStringLiteral("?"));
+    f.MenuItemGuida = aiuto->addAction(QStringLiteral("Guida"), &f, &TMainForm::MenuItemGuidaClick);
+    f.MenuItemPrivacyPolicy =
+        aiuto->addAction(QStringLiteral("Privacy Policy"), &f, &TMainForm::MenuItemPrivacyPolicyClick);
+    f.MenuItemAbout = aiuto->addAction(QStringLiteral("About Corvane"), &f, &TMainForm::MenuItemAboutClick);
 
-    auto* selettore = new QWidget(MenuBar);
+    auto* selettore = new QWidget(f.MenuBar);
     auto* ls = new QHBoxLayout(selettore);
     ls->setContentsMargins(6, 2, 8, 2);
     ls->addWidget(new QLabel(QStringLiteral("Cliente:"), selettore));
-    ComboEditCliente_ = new ComboEditCliente(selettore);
-    ComboEditCliente_->setObjectName(QStringLiteral("ComboEditCliente"));
-    ComboEditCliente_->setMinimumContentsLength(28);
-    ComboEditCliente_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ls->addWidget(ComboEditCliente_);
-    MenuBar->setCornerWidget(selettore, Qt::TopRightCorner);
+    f.ComboEditCliente_ = new ComboEditCliente(selettore);
+    f.ComboEditCliente_->setObjectName(QStringLiteral("ComboEditCliente"));
+    f.ComboEditCliente_->setMinimumContentsLength(28);
+    f.ComboEditCliente_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ls->addWidget(f.ComboEditCliente_);
+    f.MenuBar->setCornerWidget(selettore, Qt::TopRightCorner);
+}
 
+// One tab per order state (tracking with its two inner tabs) and the refresh button.
+void creaSchede(TMainForm& f, QWidget* centro)
+{
+    f.TabControlMain = new QTabWidget(centro);
+    QTabWidget* schede = f.TabControlMain;
+    schede->setObjectName(QStringLiteral("TabControlMain"));
+    schede->setDocumentMode(false);
+    f.frameNuoviOrdini = new TFrameNuoviOrdini(f, schede);
+    f.frameStampa = new TFrameStampa(f, schede);
+    f.frameInvia = new TFrameInvia(f, schede);
+    f.TabControlTracking = new QTabWidget(schede);
+    f.TabControlTracking->setObjectName(QStringLiteral("TabControlTracking"));
+    f.TabControlTracking->setTabPosition(QTabWidget::South);
+    f.frameDashboard = new TFrameSegnaposto(QStringLiteral("Riepilogo"), f.TabControlTracking);
+    f.frameTracking = new TFrameSegnaposto(QStringLiteral("Dettaglio"), f.TabControlTracking);
+    f.TabControlTracking->addTab(f.frameDashboard, Icone::trackingInterna(0), QStringLiteral("Riepilogo"));
+    f.TabControlTracking->addTab(f.frameTracking, Icone::trackingInterna(3), QStringLiteral("Dettaglio"));
+    f.frameStorico = new TFrameStorico(f, schede);
+    f.frameOrdiniAnnullati = new TFrameOrdiniAnnullati(f, schede);
+    schede->addTab(f.frameNuoviOrdini, Icone::nuoviOrdini(), QStringLiteral("Nuovi ordini"));
+    schede->addTab(f.frameStampa, Icone::stampa(), QStringLiteral("Stampa"));
+    schede->addTab(f.frameInvia, Icone::invia(), QStringLiteral("Invia"));
+    schede->addTab(f.TabControlTracking, Icone::tracking(), QStringLiteral("Tracking"));
+    schede->addTab(f.frameStorico, Icone::storico(), QStringLiteral("Storico"));
+    schede->addTab(f.frameOrdiniAnnullati, Icone::annullati(), QStringLiteral("Annullati"));
+    schede->setIconSize(QSize(20, 20));
+
+    f.BtnAggiorna = new QToolButton(schede);
+    f.BtnAggiorna->setObjectName(QStringLiteral("BtnAggiorna"));
+    f.BtnAggiorna->setIcon(Icone::aggiorna());
+    f.BtnAggiorna->setIconSize(QSize(22, 22));
+    f.BtnAggiorna->setToolTip(QStringLiteral("Aggiorna"));
+    f.BtnAggiorna->setAutoRaise(true);
+    schede->setCornerWidget(f.BtnAggiorna, Qt::TopRightCorner);
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    istanzaCorrente() = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(Icone::logo());
+    setMinimumWidth(kLarghezzaMinima);
+    resize(1280, 760);
+
+    auto* testata = new QWidget(this);
+    QWidget* banda = creaBanda(testata);
+    creaMenu(*this, testata);
     auto* lt = new QVBoxLayout(testata);
     lt->setContentsMargins(0, 0, 0, 0);
     lt->setSpacing(0);
@@ -112,40 +162,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     lt->addWidget(MenuBar);
     setMenuWidget(testata);
 
-    // The tabs.
     auto* centro = new QWidget(this);
     auto* lc = new QVBoxLayout(centro);
     lc->setContentsMargins(8, 8, 8, 4);
-    TabControlMain = new QTabWidget(centro);
-    TabControlMain->setObjectName(QStringLiteral("TabControlMain"));
-    TabControlMain->setDocumentMode(false);
-    frameNuoviOrdini = new TFrameNuoviOrdini(*this, TabControlMain);
-    frameStampa = new TFrameStampa(*this, TabControlMain);
-    frameInvia = new TFrameInvia(*this, TabControlMain);
-    TabControlTracking = new QTabWidget(TabControlMain);
-    TabControlTracking->setObjectName(QStringLiteral("TabControlTracking"));
-    TabControlTracking->setTabPosition(QTabWidget::South);
-    frameDashboard = new TFrameSegnaposto(QStringLiteral("Riepilogo"), TabControlTracking);
-    frameTracking = new TFrameSegnaposto(QStringLiteral("Dettaglio"), TabControlTracking);
-    TabControlTracking->addTab(frameDashboard, Icone::trackingInterna(0), QStringLiteral("Riepilogo"));
-    TabControlTracking->addTab(frameTracking, Icone::trackingInterna(3), QStringLiteral("Dettaglio"));
-    frameStorico = new TFrameStorico(*this, TabControlMain);
-    frameOrdiniAnnullati = new TFrameOrdiniAnnullati(*this, TabControlMain);
-    TabControlMain->addTab(frameNuoviOrdini, Icone::nuoviOrdini(), QStringLiteral("Nuovi ordini"));
-    TabControlMain->addTab(frameStampa, Icone::stampa(), QStringLiteral("Stampa"));
-    TabControlMain->addTab(frameInvia, Icone::invia(), QStringLiteral("Invia"));
-    TabControlMain->addTab(TabControlTracking, Icone::tracking(), QStringLiteral("Tracking"));
-    TabControlMain->addTab(frameStorico, Icone::storico(), QStringLiteral("Storico"));
-    TabControlMain->addTab(frameOrdiniAnnullati, Icone::annullati(), QStringLiteral("Annullati"));
-    TabControlMain->setIconSize(QSize(20, 20));
-
-    BtnAggiorna = new QToolButton(TabControlMain);
-    BtnAggiorna->setObjectName(QStringLiteral("BtnAggiorna"));
-    BtnAggiorna->setIcon(Icone::aggiorna());
-    BtnAggiorna->setIconSize(QSize(22, 22));
-    BtnAggiorna->setToolTip(QStringLiteral("Aggiorna"));
-    BtnAggiorna->setAutoRaise(true);
-    TabControlMain->setCornerWidget(BtnAggiorna, Qt::TopRightCorner);
+    creaSchede(*this, centro);
     lc->addWidget(TabControlMain);
     setCentralWidget(centro);
 
