@@ -19,7 +19,8 @@ set(CORVANE_LAYER_devserver protocol)
 set(CORVANE_LAYER_cli ordini import tracking)
 set(CORVANE_LAYER_ui ordini import tracking)
 set(CORVANE_LAYER_startup ui)
-set(CORVANE_LAYER_updater protocol)
+# The updater shares only the logger, paths and constants (and the desktop layer).
+set(CORVANE_LAYER_updater foundation)
 
 # Every folder the table knows, for the check's message.
 set(CORVANE_LAYER_FOLDERS platform foundation model protocol session documents ordini import tracking

@@ -1,7 +1,9 @@
 #include "startup/loginform.h"
 
+#include "documents/cartellatemplate.h"
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
+#include "platform/avvioprogramma.h"
 #include "session/login.h"
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
@@ -24,7 +26,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -66,22 +67,18 @@ QString percorsoLogClient()
 
 void RunClient(TClientModes mode, int param)
 {
-    Log(QStringLiteral("Esecuzione del client: CorvaneClient.exe"));
-    const QString eseguibile =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(CvlCostanti::NomeEseguibileClient));
-    QString programma = eseguibile;
-    QStringList argomenti{QString::number(param)};
-    // Elevated rights come from the desktop's policy agent when there is one.
-    const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
-    if (mode == TClientModes::Administrator && !pkexec.isEmpty()) {
-        argomenti.prepend(eseguibile);
-        programma = pkexec;
-    }
-    QProcess processo;
-    processo.setProgram(programma);
-    processo.setArguments(argomenti);
-    if (!processo.startDetached())
-        interazione().showMessage(QStringLiteral("Errore: ") + processo.errorString());
+    Log(QStringLiteral("Esecuzione del client: ") + QLatin1String(CvlCostanti::NomeEseguibileClient));
+    const QString cartella = QCoreApplication::applicationDirPath();
+    platform::AvvioProgramma avvio;
+    avvio.programma = QDir(cartella).filePath(QLatin1String(CvlCostanti::NomeEseguibileClient));
+    avvio.argomenti = {QString::number(param)};
+    // The elevated instance only writes the document templates: it asks for
+    // administrator rights only when their folder is not writable.
+    if (mode == TClientModes::Administrator)
+        avvio.cartellaDaScrivere = CartellaTemplate::cartella();
+    QString errore;
+    if (!platform::avviaProgramma(avvio, errore))
+        interazione().showMessage(QStringLiteral("Errore: ") + errore);
 }
 
 TLoginForm::TLoginForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -229,9 +226,15 @@ bool TLoginForm::InizializzaSessioneNonAutenticata(const QStringList& argomenti)
         return false;
     }
     if ((n == 0 || (n == 1 && p != modalitaDocumenti)) && hooks.documentiAggiornati && !hooks.documentiAggiornati()) {
-        Log(QStringLiteral("File documents non aggiornati. Riavvio Corvane in modalita amministratore."));
-        RunClient(TClientModes::Administrator, modalitaDocumenti);
-        return false;
+        // Right after a failed template update another restart would fail the
+        // same way, over and over: the next start tries again.
+        if (p == int(TClientParams::AggiornamentoDocumentiFallito)) {
+            Log(QStringLiteral("File documents non aggiornati: nuovo tentativo al prossimo avvio"));
+        } else {
+            Log(QStringLiteral("File documents non aggiornati. Riavvio Corvane in modalita amministratore."));
+            RunClient(TClientModes::Administrator, modalitaDocumenti);
+            return false;
+        }
     }
     if (n == 1 && p == modalitaDocumenti) {
         Log(QStringLiteral("Modalita' aggiornamento documenti"));

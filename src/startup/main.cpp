@@ -1,11 +1,26 @@
+#include "foundation/cvlcostanti.h"
+#include "startup/formaggiornamentoversione.h"
 #include "startup/loginform.h"
 #include "ui/stile.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[])
 {
+    // Answered without a display: the version updater asks a downloaded
+    // executable before it puts it in place.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", qPrintable(CvlCostanti::GetVersioneClient()));
+        return 0;
+    }
     QApplication app(argc, argv);
+    // The installation folder is the working folder, whatever folder started us.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallaAggiornamenti();
     QApplication::setApplicationName(QStringLiteral("Corvane Client"));
     Stile::applicaStileApplicazione(app);
     // The login window hides while the main window is open and may come back

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Starting the other program of the system (the client, the version updater)
+// the way the desktop does it: detached, with the arguments as a list (no
+// shell reads them), and with administrator rights only where they are needed.
+namespace platform {
+
+struct AvvioProgramma {
+    QString programma;
+    QStringList argomenti;
+    // Empty: the caller's working folder.
+    QString cartellaLavoro;
+    // The folder the started program must write to. When the user cannot
+    // write it, the program starts through pkexec; without pkexec the start
+    // fails with a message naming the folder.
+    QString cartellaDaScrivere;
+};
+
+// False with an Italian message in errore when the program could not start.
+bool avviaProgramma(const AvvioProgramma& avvio, QString& errore);
+
+// Whether the current user may create and rename files in the folder.
+bool cartellaScrivibile(const QString& cartella);
+
+// Whether this process runs with rights obtained through pkexec.
+bool elevatoConPkexec();
+
+// After an elevated process has written a file in the user's own folders
+// (log, settings), gives it back to the user who asked for the elevation.
+void restituisciAllUtente(const QString& percorso);
+
+} // namespace platform

@@ -1,0 +1,164 @@
+#include "platform/httpget.h"
+
+#include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <QFile>
+
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+struct CurlEasyDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct CurlSlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct BioDeleter {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+struct X509Deleter {
+    void operator()(X509* x) const { X509_free(x); }
+};
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* userdata)
+{
+    static_cast<QByteArray*>(userdata)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+int xferInfo(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+{
+    const auto& progresso = *static_cast<const std::function<bool(qint64, qint64)>*>(userdata);
+    return progresso(qint64(dlnow), qint64(dltotal)) ? 0 : 1;
+}
+
+// A private server's authority is trusted in addition to the system's, never
+// instead of them.
+CURLcode addExtraCa(CURL*, void* sslCtx, void* userdata)
+{
+    const QByteArray& pem = *static_cast<const QByteArray*>(userdata);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
+    if (!store || !bio)
+        return CURLE_SSL_CACERT_BADFILE;
+    int added = 0;
+    for (;;) {
+        std::unique_ptr<X509, X509Deleter> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+        if (!cert)
+            break;
+        if (X509_STORE_add_cert(store, cert.get()) == 1)
+            ++added;
+    }
+    return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+} // namespace
+
+HttpGetResult httpGet(const QString& url, const HttpGetOptions& options)
+{
+    HttpGetResult result;
+    if (options.soloHttps && !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        result.errore = QStringLiteral("indirizzo non https: ") + url;
+        return result;
+    }
+    QByteArray caPem;
+    if (!options.caFile.isEmpty()) {
+        QFile f(options.caFile);
+        if (!f.open(QIODevice::ReadOnly)) {
+            result.errore = QStringLiteral("impossibile leggere il file dei certificati ") + options.caFile;
+            return result;
+        }
+        caPem = f.readAll();
+    }
+    initCurlOnce();
+    std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
+    if (!curl) {
+        result.errore = QStringLiteral("impossibile creare il client HTTP");
+        return result;
+    }
+    std::unique_ptr<curl_slist, CurlSlistDeleter> headers;
+    for (const QString& h : options.headers)
+        headers.reset(curl_slist_append(headers.release(), h.toUtf8().constData()));
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray agent = options.userAgent.toUtf8();
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+    const char* protocolli = options.soloHttps ? "https" : "http,https";
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocolli);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocolli);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Cookies are kept for the redirects of this one transfer.
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+    if (headers)
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    if (!agent.isEmpty())
+        curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
+    if (options.connectTimeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    if (options.totalTimeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    if (!caPem.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, addExtraCa);
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &caPem);
+    }
+    if (options.progresso) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferInfo);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &options.progresso);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    if (rc != CURLE_OK) {
+        result.errore = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+        result.body.clear();
+    } else if (result.status >= 400) {
+        result.errore = QStringLiteral("HTTP ") + QString::number(result.status);
+        result.body.clear();
+    } else {
+        result.ok = true;
+    }
+    return result;
+}
+
+QString codificaUrl(const QString& url)
+{
+    // Unreserved and reserved characters of RFC 3986, and '%' of an escape already there.
+    static const QByteArray ammessi = QByteArrayLiteral(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%");
+    const QByteArray utf8 = url.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (const char ch : utf8) {
+        if (ammessi.contains(ch)) {
+            out.append(ch);
+        } else {
+            out.append('%');
+            out.append(QByteArray::number(uchar(ch), 16).rightJustified(2, '0').toUpper());
+        }
+    }
+    return QString::fromLatin1(out);
+}
+
+} // namespace platform
