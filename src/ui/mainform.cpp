@@ -5,12 +5,13 @@
 #include "session/sessionlib.h"
 #include "ui/aboutform.h"
 #include "ui/comboeditcliente.h"
+#include "ui/framedashboard.h"
 #include "ui/frameinvia.h"
 #include "ui/framenuoviordini.h"
 #include "ui/frameordiniannullati.h"
-#include "ui/framesegnaposto.h"
 #include "ui/framestampa.h"
 #include "ui/framestorico.h"
+#include "ui/frametracking.h"
 #include "ui/icone.h"
 #include "ui/impostazioniform.h"
 #include "ui/interazione.h"
@@ -125,8 +126,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     TabControlTracking = new QTabWidget(TabControlMain);
     TabControlTracking->setObjectName(QStringLiteral("TabControlTracking"));
     TabControlTracking->setTabPosition(QTabWidget::South);
-    frameDashboard = new TFrameSegnaposto(QStringLiteral("Riepilogo"), TabControlTracking);
-    frameTracking = new TFrameSegnaposto(QStringLiteral("Dettaglio"), TabControlTracking);
+    frameDashboard = new TFrameDashboard(*this, TabControlTracking);
+    frameTracking = new TFrameTracking(*this, TabControlTracking);
     TabControlTracking->addTab(frameDashboard, Icone::trackingInterna(0), QStringLiteral("Riepilogo"));
     TabControlTracking->addTab(frameTracking, Icone::trackingInterna(3), QStringLiteral("Dettaglio"));
     frameStorico = new TFrameStorico(*this, TabControlMain);
@@ -285,6 +286,14 @@ void TMainForm::AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking(
              &TManager::LoadSoloOrdiniCompletatiConDatiTracking);
 }
 
+void TMainForm::MostraDettaglioTracking(int voceFiltroStato)
+{
+    if (voceFiltroStato >= 0)
+        frameTracking->ComboBoxFiltroStatoTracking->setCurrentIndex(voceFiltroStato);
+    AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking();
+    TabControlTracking->setCurrentIndex(TabDettaglio);
+}
+
 void TMainForm::AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiSenzaDatiTracking()
 {
     ricarica(QStringLiteral("Interfaccia utente in aggiornamento (solo per ordini completati senza dati di tracking)... "),
@@ -320,7 +329,13 @@ void TMainForm::AggiornaStatusBar()
     case TabInvia: testo = QStringLiteral("%1 ordini da inviare").arg(frameInvia->GetNumeroOrdini()); break;
     case TabStorico: testo = QStringLiteral("%1 spedizioni completate").arg(frameStorico->GetNumeroOrdini()); break;
     case TabAnnullati: testo = QStringLiteral("%1 ordini annullati").arg(frameOrdiniAnnullati->GetNumeroOrdini()); break;
-    default: break; // the tracking page has no state filter until its own frame is installed
+    case TabTracking:
+        if (TabControlTracking->currentIndex() == TabDettaglio && frameTracking->ComboBoxFiltroStatoTracking->currentIndex() >= 0)
+            testo = QStringLiteral("%1 spedizioni %2")
+                        .arg(frameTracking->GetNumeroOrdini())
+                        .arg(frameTracking->ComboBoxFiltroStatoTracking->currentText().toLower());
+        break;
+    default: break;
     }
     LabelStatusBar->setText(QStringLiteral(" ") + testo);
 }
