@@ -255,7 +255,7 @@ void tabelleTracking(TSqliteDb& db)
     } corriere[] = {{1, "CON", "CONSEGNATA", 1},         {2, "ICO", "IN CONSEGNA", 2},
                     {3, "GIA", "IN GIACENZA", 4},        {4, "MCO", "MANCATA CONSEGNA", 3},
                     {5, "ITR", "IN TRANSITO", 2},        {6, "PIC", "PRESA IN CARICO", 2},
-                    {7, "DRI", "DATI SPEDIZIONE RICEVUTI", 5}};
+                    {7, "DRI", "DATI SPEDIZIONE RICEVUTI", 5}, {8, "RIE", "IN RIENTRO AL MITTENTE", 4}};
     for (const auto& c : corriere) {
         TCvDbBeantracking_stato_corriere b;
         b.setCvDbid_tracking_stato_corriere(c.id);
@@ -418,7 +418,9 @@ void ordine(TSqliteDb& db, int idCliente, int account, int n, TSpedizioneStato s
             const Indirizzo& mitt, int& ldv)
 {
     const Indirizzo& d = kDestinatari[size_t(n) % std::size(kDestinatari)];
-    const double giorno = adesso() - 30 + n * 0.7;
+    // Every order of the demo lies within the last month, so that the tracking
+    // pages (the last 90 days up to today) show them all.
+    const double giorno = adesso() - 30 + (n % 100) * 0.7;
     TCvDbBeanspedizione s;
     s.setCvDbid_cliente(idCliente);
     s.setCvDbid_account_corriere(account);
@@ -497,6 +499,10 @@ void ordine(TSqliteDb& db, int idCliente, int account, int n, TSpedizioneStato s
     case 1: storia = {7}; break;
     case 3: storia = {7, 6, 5}; break;
     case 5: storia = {7, 6, 5, 3}; break;
+    case 2: storia = {7, 6}; break;
+    case 7: storia = {7, 6, 5, 2}; break;
+    case 6: storia = {7, 6, 5, 2, 4}; break;
+    case 8: storia = {7, 6, 5, 2, 4, 8}; break;
     case 4: storia = {7, 6, 5, 2, 1}; break;
     default: break;
     }
@@ -530,15 +536,16 @@ void ordine(TSqliteDb& db, int idCliente, int account, int n, TSpedizioneStato s
 
 void ordiniDelCliente(TSqliteDb& db, int idCliente, int account, const Indirizzo& mitt, int& ldv)
 {
-    // Every order state, and every tracking state among the sent ones.
+    // Every order state, and every tracking state among the sent ones, so that
+    // each colour of the tracking pages shows.
     using S = TSpedizioneStato;
     const struct {
         S stato;
         int statoTracking;
     } piano[] = {{S::Nuovo, 0},      {S::Nuovo, 0},      {S::Nuovo, 0},      {S::Nuovo, 0},      {S::Nuovo, 0},
                  {S::DaStampare, 0}, {S::DaStampare, 0}, {S::DaStampare, 0}, {S::DaInviare, 0},  {S::DaInviare, 0},
-                 {S::DaInviare, 0},  {S::Completato, 1}, {S::Completato, 1}, {S::Completato, 3}, {S::Completato, 3},
-                 {S::Completato, 5}, {S::Completato, 4}, {S::Completato, 4}, {S::Completato, 4}, {S::Completato, 4},
+                 {S::DaInviare, 0},  {S::Completato, 1}, {S::Completato, 2}, {S::Completato, 3}, {S::Completato, 7},
+                 {S::Completato, 5}, {S::Completato, 6}, {S::Completato, 8}, {S::Completato, 4}, {S::Completato, 4},
                  {S::Annullato, 0},  {S::Annullato, 0}};
     int n = idCliente * 100;
     for (const auto& p : piano)

@@ -39,6 +39,7 @@ enum StatoCorriere : int {
     SC_IN_TRANSITO = 5,
     SC_PRESA_IN_CARICO = 6,
     SC_DATI_RICEVUTI = 7,
+    SC_IN_RIENTRO = 8,
 };
 
 // Overall shipment state reached with each courier state.
@@ -52,6 +53,7 @@ int statoSpedizionePerCorriere(int statoCorriere)
     case SC_IN_TRANSITO: return 3;
     case SC_PRESA_IN_CARICO: return 2;
     case SC_DATI_RICEVUTI: return 1;
+    case SC_IN_RIENTRO: return 8;
     }
     return 0;
 }
@@ -1076,7 +1078,7 @@ int TDevActions::trackingStep()
     auto lock = m_db.lockWrites();
     TSqliteTransaction tx(*db);
     TWhere w;
-    w.add("s.id_spedizione_stato = ? AND s.id_tracking_stato_spedizione IN (1, 3, 5)",
+    w.add("s.id_spedizione_stato = ? AND s.id_tracking_stato_spedizione IN (1, 2, 3, 5, 6, 7)",
           {int64_t(TSpedizioneStato::Completato)});
     auto righe = selectRows<TCvDbBeanspedizione>(*db, w);
     const double ora = adesso();
@@ -1087,6 +1089,18 @@ int TDevActions::trackingStep()
         const QString firma = s->cvDbdest_persona_riferimento.isEmpty() ? s->cvDbdest_nome : s->cvDbdest_persona_riferimento;
         for (int idCollo : idColliDi(*db, id)) {
             switch (s->cvDbid_tracking_stato_spedizione) {
+            case 2:
+                registraEvento(*db, idCollo, id, SC_IN_TRANSITO, ora, QStringLiteral("Hub ") + s->cvDbmitt_provincia,
+                               QString(), corriere, 1);
+                break;
+            case 6:
+                // A failed delivery goes to storage at the branch.
+                registraEvento(*db, idCollo, id, SC_IN_GIACENZA, ora, QStringLiteral("Filiale ") + s->cvDbdest_citta,
+                               QString(), corriere, 1);
+                break;
+            case 7:
+                registraEvento(*db, idCollo, id, SC_CONSEGNATA, ora, s->cvDbdest_citta, firma, corriere, 1);
+                break;
             case 1:
                 registraEvento(*db, idCollo, id, SC_PRESA_IN_CARICO, ora - minuto, QStringLiteral("Filiale ") + s->cvDbmitt_citta,
                                QString(), corriere, 1);

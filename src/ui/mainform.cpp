@@ -5,12 +5,13 @@
 #include "session/sessionlib.h"
 #include "ui/aboutform.h"
 #include "ui/comboeditcliente.h"
+#include "ui/framedashboard.h"
 #include "ui/frameinvia.h"
 #include "ui/framenuoviordini.h"
 #include "ui/frameordiniannullati.h"
-#include "ui/framesegnaposto.h"
 #include "ui/framestampa.h"
 #include "ui/framestorico.h"
+#include "ui/frametracking.h"
 #include "ui/icone.h"
 #include "ui/impostazioniform.h"
 #include "ui/interazione.h"
@@ -119,8 +120,8 @@ void creaSchede(TMainForm& f, QWidget* centro)
     f.TabControlTracking = new QTabWidget(schede);
     f.TabControlTracking->setObjectName(QStringLiteral("TabControlTracking"));
     f.TabControlTracking->setTabPosition(QTabWidget::South);
-    f.frameDashboard = new TFrameSegnaposto(QStringLiteral("Riepilogo"), f.TabControlTracking);
-    f.frameTracking = new TFrameSegnaposto(QStringLiteral("Dettaglio"), f.TabControlTracking);
+    f.frameDashboard = new TFrameDashboard(f, f.TabControlTracking);
+    f.frameTracking = new TFrameTracking(f, f.TabControlTracking);
     f.TabControlTracking->addTab(f.frameDashboard, Icone::trackingInterna(0), QStringLiteral("Riepilogo"));
     f.TabControlTracking->addTab(f.frameTracking, Icone::trackingInterna(3), QStringLiteral("Dettaglio"));
     f.frameStorico = new TFrameStorico(f, schede);
@@ -305,6 +306,14 @@ void TMainForm::AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking(
              &TManager::LoadSoloOrdiniCompletatiConDatiTracking);
 }
 
+void TMainForm::MostraDettaglioTracking(int voceFiltroStato)
+{
+    if (voceFiltroStato >= 0)
+        frameTracking->ComboBoxFiltroStatoTracking->setCurrentIndex(voceFiltroStato);
+    AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking();
+    TabControlTracking->setCurrentIndex(TabDettaglio);
+}
+
 void TMainForm::AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiSenzaDatiTracking()
 {
     ricarica(QStringLiteral("Interfaccia utente in aggiornamento (solo per ordini completati senza dati di tracking)... "),
@@ -340,7 +349,13 @@ void TMainForm::AggiornaStatusBar()
     case TabInvia: testo = QStringLiteral("%1 ordini da inviare").arg(frameInvia->GetNumeroOrdini()); break;
     case TabStorico: testo = QStringLiteral("%1 spedizioni completate").arg(frameStorico->GetNumeroOrdini()); break;
     case TabAnnullati: testo = QStringLiteral("%1 ordini annullati").arg(frameOrdiniAnnullati->GetNumeroOrdini()); break;
-    default: break; // the tracking page has no state filter until its own frame is installed
+    case TabTracking:
+        if (TabControlTracking->currentIndex() == TabDettaglio && frameTracking->ComboBoxFiltroStatoTracking->currentIndex() >= 0)
+            testo = QStringLiteral("%1 spedizioni %2")
+                        .arg(frameTracking->GetNumeroOrdini())
+                        .arg(frameTracking->ComboBoxFiltroStatoTracking->currentText().toLower());
+        break;
+    default: break;
     }
     LabelStatusBar->setText(QStringLiteral(" ") + testo);
 }

@@ -3,6 +3,7 @@
 #include "foundation/cvlcostanti.h"
 #include "model/beanspedizione.h"
 #include "ui/frameordini.h"
+#include "ui/frametracking.h"
 
 #include <QMainWindow>
 
@@ -18,15 +19,16 @@ class ComboEditCliente;
 class TFrameInvia;
 class TFrameNuoviOrdini;
 class TFrameOrdiniAnnullati;
-class TFrameSegnaposto;
+class TFrameDashboard;
 class TFrameStampa;
 class TFrameStorico;
+class TFrameTracking;
 
 // The window the operator works in after the login: the customer selector,
 // one tab per order state, the refresh and the status bar. It splits the
 // order manager's lists by state, hands them to the tabs and runs every
 // reload, rebuilding the tabs before anything can paint.
-class TMainForm final : public QMainWindow, public ContestoOrdini {
+class TMainForm final : public QMainWindow, public ContestoOrdini, public ContestoTracking {
     Q_OBJECT
 
 public:
@@ -45,7 +47,8 @@ public:
     void AggiornaInterfacciaUtenteSenzaRicaricareOrdini() override;
     void AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati() override;
     void AggiornaInterfacciaUtenteSoloPerOrdiniAnnullati() override;
-    void AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking();
+    void AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking() override;
+    void MostraDettaglioTracking(int voceFiltroStato) override;
     void AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiSenzaDatiTracking();
     void AggiornaOrdini();
     void SetStatusBar(const QString& messaggio) override;
@@ -87,8 +90,8 @@ public:
     TFrameNuoviOrdini* frameNuoviOrdini;
     TFrameStampa* frameStampa;
     TFrameInvia* frameInvia;
-    TFrameSegnaposto* frameDashboard;
-    TFrameSegnaposto* frameTracking;
+    TFrameDashboard* frameDashboard;
+    TFrameTracking* frameTracking;
     TFrameStorico* frameStorico;
     TFrameOrdiniAnnullati* frameOrdiniAnnullati;
 

@@ -1,6 +1,6 @@
 // Renders the client's main windows against the dev server's demo data into
-// PNG files: the login, the main window on each order tab, the settings
-// dialog and the about box. Usage: ui_screenshots <folder> [suffix]
+// PNG files: the login, the main window on each order tab and on the two
+// tracking pages, the settings dialog and the about box. Usage: ui_screenshots <folder> [suffix]
 
 #include "tests/ui/finestretestsupport.h"
 
@@ -9,6 +9,8 @@
 #include "startup/loginform.h"
 #include "ui/aboutform.h"
 #include "ui/framenuoviordini.h"
+#include "ui/frametracking.h"
+#include "ui/trackinggridview.h"
 #include "ui/impostazioniform.h"
 #include "ui/mainform.h"
 #include "ui/stile.h"
@@ -75,6 +77,13 @@ int main(int argc, char* argv[])
             mf.TabControlMain->setCurrentIndex(i);
             salva(&mf, QStringLiteral("main-") + QLatin1String(nomi[i]));
         }
+        // The two tracking pages: the dashboard, then the detail with a shipment chosen.
+        mf.TabControlMain->setCurrentIndex(3);
+        mf.TabControlTracking->setCurrentIndex(0);
+        salva(&mf, QStringLiteral("main-tracking-riepilogo"));
+        mf.TabControlTracking->setCurrentIndex(1);
+        mf.frameTracking->GridOrdini->setCurrentIndex(mf.frameTracking->modello->index(0, 0));
+        salva(&mf, QStringLiteral("main-tracking-dettaglio"));
         mf.TabControlMain->setCurrentIndex(0);
         TImpostazioniForm impostazioni(true, &mf);
         impostazioni.CaricaParametri();
