@@ -1,3 +1,4 @@
+#include "cli/importcommands.h"
 #include "cli/ordercommands.h"
 #include "cli/payloadcommand.h"
 #include "cli/sessioncommands.h"
@@ -16,7 +17,9 @@ constexpr const char* kUsage = "Uso: corvane <comando> ...\n"
                                "            li conferma, elimina o affida al corriere (orders confirm|delete|send ID...)\n"
                                "  labels    stampa o ristampa le etichette (labels print|reprint ID... [--format F])\n"
                                "  manifest  genera il manifest di ritiro (manifest ID... [--per-collo])\n"
-                               "  params    mostra i parametri del server e le impostazioni di stampa\n";
+                               "  params    mostra i parametri del server e le impostazioni di stampa\n"
+                               "  import    importa ordini da un file (import file PERCORSO [--layout standard|cliente]\n"
+                               "            [--yes]) o dall'FTP del cliente (import ftp)\n";
 
 } // namespace
 
@@ -37,6 +40,8 @@ int main(int argc, char** argv)
         return runOrdersCommand(args, stdout, stderr);
     if (command == QLatin1String("labels") || command == QLatin1String("manifest"))
         return runOrderWorkflowCommand(command, args, stdout, stderr);
+    if (command == QLatin1String("import"))
+        return runImportCommand(args, stdout, stderr);
     if (command == QLatin1String("params"))
         return runParamsCommand(args, stdout, stderr);
     fputs(kUsage, command.isEmpty() || command == QLatin1String("--help") ? stdout : stderr);

@@ -1,4 +1,5 @@
 #include "startup/loginform.h"
+#include "ui/importaordiniform.h"
 #include "ui/stile.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane Client"));
     Stile::applicaStileApplicazione(app);
+    installaImportazioneOrdini();
     // The login window hides while the main window is open and may come back
     // after a logout: only its own closing ends the program.
     app.setQuitOnLastWindowClosed(false);
