@@ -42,7 +42,7 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
                                                QStringLiteral("--from"), QStringLiteral("--to"),
                                                QStringLiteral("--csv"), QStringLiteral("--xlsx"),
                                                QStringLiteral("--stato"), QStringLiteral("--hub"),
-                                               QStringLiteral("--firma")};
+                                               QStringLiteral("--firma"), QStringLiteral("--layout")};
         if (a.startsWith(QLatin1String("--")) && !perComando.contains(a)) {
             error = QStringLiteral("Errore: opzione sconosciuta ") + a;
             return false;

@@ -1,3 +1,4 @@
+#include "cli/importcommands.h"
 #include "cli/ordercommands.h"
 #include "cli/payloadcommand.h"
 #include "cli/sessioncommands.h"
@@ -19,7 +20,9 @@ constexpr const char* kUsage = "Uso: corvane <comando> ...\n"
                                "  manifest  genera il manifest di ritiro (manifest ID... [--per-collo])\n"
                                "  params    mostra i parametri del server e le impostazioni di stampa\n"
                                "  tracking  elenca ed esporta le spedizioni affidate al corriere, registra eventi\n"
-                               "            (tracking list|export|event, vedi corvane tracking --help)\n";
+                               "            (tracking list|export|event, vedi corvane tracking --help)\n"
+                               "  import    importa ordini da un file (import file PERCORSO [--layout standard|cliente]\n"
+                               "            [--yes]) o dall'FTP del cliente (import ftp)\n";
 
 } // namespace
 
@@ -42,6 +45,8 @@ int main(int argc, char** argv)
         return runOrderWorkflowCommand(command, args, stdout, stderr);
     if (command == QLatin1String("tracking"))
         return runTrackingCommand(args, stdout, stderr);
+    if (command == QLatin1String("import"))
+        return runImportCommand(args, stdout, stderr);
     if (command == QLatin1String("params"))
         return runParamsCommand(args, stdout, stderr);
     fputs(kUsage, command.isEmpty() || command == QLatin1String("--help") ? stdout : stderr);

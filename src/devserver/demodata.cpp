@@ -681,6 +681,8 @@ bool semina(TDevDatabase& database, const QString& username, const QString& pass
               QStringLiteral("https://www.sda.it/wps/portal/Servizi_online/dettaglio-spedizione?locale=it&tracing.letteraVettura=[ldv]"));
     parametro(db, "ritiro", "url_ritiro_sda", QStringLiteral("https://www.sda.it/wps/portal/Servizi_online/ritiro"));
     parametro(db, "servizi_supplementi", "consegna_programmata_default", QStringLiteral("11111"));
+    parametro(db, "ordini", "url_guida_importazione",
+              QStringLiteral("https://www.corvane.example/guida/caricamento-spedizioni-da-file"));
 
     const Indirizzo mittOrvalis = {"Orvalis Abbigliamento S.r.l.", "Via Alessandro Volta 18", "20121", "Milano",
                                    "MI", "Laura Fontana", "0287654321"};
@@ -703,6 +705,11 @@ bool semina(TDevDatabase& database, const QString& username, const QString& pass
     parametroCliente(db, kIdOrvalis, "etichetta", "formato_sda_zpl_10x10", QStringLiteral("S"));
     parametroCliente(db, kIdOrvalis, "anagrafica", "mittente_default", QString::number(mOrvalis));
     parametroCliente(db, kIdOrvalis, "servizi_supplementi", "consegna_programmata", QStringLiteral("12121"));
+    // The warehouse that sends the orders of the customer's FTP drop.
+    for (const auto& [nome, valore] : {std::pair{"indirizzo", mittOrvalis.indirizzo}, {"cap", mittOrvalis.cap},
+                                      {"citta", mittOrvalis.citta}, {"provincia", mittOrvalis.provincia},
+                                      {"email", "spedizioni@orvalis.example"}, {"telefono", mittOrvalis.telefono}})
+        parametroCliente(db, kIdOrvalis, "mittente_ftp", nome, QString::fromUtf8(valore));
     parametroCliente(db, kIdVistaro, "etichetta", "formato_sda_zpl_10x10", QStringLiteral("N"));
     parametroCliente(db, kIdVistaro, "anagrafica", "mittente_default", QString::number(mVistaro));
     parametroCliente(db, kIdVistaro, "ordini", "tracciato_personalizzato", QStringLiteral("S"));

@@ -151,7 +151,7 @@ QString siglaProvinciaDaNome(const QString& name)
 {
     QString result;
     for (const Provincia& p : kProvince) {
-        const QString nome = QString::fromUtf16(p.nome);
+        const QStringView nome(p.nome);
         if (p.prefisso ? name.startsWith(nome) : name == nome)
             result = QLatin1String(p.sigla);
     }

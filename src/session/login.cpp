@@ -32,7 +32,9 @@ void scegliAmbiente(TSessionLib& s)
     if (locale) {
         ftp.testUsername = QStringLiteral("tmpuser");
         ftp.testPassword = qEnvironmentVariable("CORVANE_FTP_TEST_PASSWORD");
-        ftp.testPort = 21;
+        bool numero = false;
+        const int porta = qEnvironmentVariableIntValue("CORVANE_FTP_TEST_PORT", &numero);
+        ftp.testPort = numero && porta > 0 ? porta : 21;
         ftp.testHost = qEnvironmentVariable("CORVANE_FTP_TEST_HOST", QStringLiteral("127.0.0.1"));
     }
 }

@@ -1,6 +1,7 @@
 #include "foundation/cvlcostanti.h"
 #include "startup/formaggiornamentoversione.h"
 #include "startup/loginform.h"
+#include "ui/importaordiniform.h"
 #include "ui/stile.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     InstallaAggiornamenti();
     QApplication::setApplicationName(QStringLiteral("Corvane Client"));
     Stile::applicaStileApplicazione(app);
+    installaImportazioneOrdini();
     // The login window hides while the main window is open and may come back
     // after a logout: only its own closing ends the program.
     app.setQuitOnLastWindowClosed(false);

@@ -1,0 +1,247 @@
+#include "ui/importaordiniform.h"
+
+#include "foundation/cvllogger.h"
+#include "import/cvlserviceftporvalis.h"
+#include "session/sessionlib.h"
+#include "ui/hooks.h"
+#include "ui/inputtaskdialogform.h"
+#include "ui/interazione.h"
+#include "ui/progressoform.h"
+#include "ui/stile.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// Paints the shortened cells yellow and reports how wide each text is.
+class DelegateImportazione final : public QStyledItemDelegate {
+public:
+    DelegateImportazione(std::function<void(int, int)> larghezza, QObject* parent)
+        : QStyledItemDelegate(parent), m_larghezza(std::move(larghezza))
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(ImportaOrdiniModel::EvidenziataRole).toBool())
+            painter->fillRect(option.rect, QColor(0xFF, 0xFF, 0x00));
+        QStyledItemDelegate::paint(painter, option, index);
+        m_larghezza(index.column(), option.fontMetrics.horizontalAdvance(index.data().toString()) + 10);
+    }
+
+private:
+    std::function<void(int, int)> m_larghezza;
+};
+
+} // namespace
+
+TImportaOrdiniForm::TImportaOrdiniForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Importa ordini"));
+    resize(1306, 530);
+    modello = new ImportaOrdiniModel(importazione, this);
+
+    EditNomeFileSelezionato = new QLineEdit(this);
+    EditNomeFileSelezionato->setObjectName(QStringLiteral("EditNomeFileSelezionato"));
+    BtnSelezionaFile = new QPushButton(QStringLiteral("Seleziona file da caricare"), this);
+    BtnSelezionaFile->setObjectName(QStringLiteral("BtnSelezionaFile"));
+    BtnTemplate = new QPushButton(QStringLiteral("Template"), this);
+    BtnTemplate->setObjectName(QStringLiteral("BtnTemplate"));
+    for (QPushButton* b : {BtnSelezionaFile, BtnTemplate})
+        b->setAutoDefault(false);
+
+    GridOrdini = new QTableView(this);
+    GridOrdini->setObjectName(QStringLiteral("GridOrdini"));
+    BtnConfermaCaricamento = new QPushButton(QStringLiteral("Conferma caricamento"), this);
+    BtnConfermaCaricamento->setObjectName(QStringLiteral("BtnConfermaCaricamento"));
+    BtnConfermaCaricamento->setAutoDefault(false);
+    Stile::impostaRuolo(BtnConfermaCaricamento, "comando");
+    BtnAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    BtnAnnulla->setObjectName(QStringLiteral("BtnAnnulla"));
+    BtnAnnulla->setAutoDefault(false);
+
+    auto* alto = new QHBoxLayout;
+    alto->addWidget(EditNomeFileSelezionato, 1);
+    alto->addWidget(BtnSelezionaFile);
+    alto->addWidget(BtnTemplate);
+    auto* basso = new QHBoxLayout;
+    basso->addStretch(1);
+    basso->addWidget(BtnAnnulla);
+    basso->addWidget(BtnConfermaCaricamento);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(alto);
+    layout->addWidget(GridOrdini, 1);
+    layout->addLayout(basso);
+
+    scegliFile = [](QWidget* genitore) {
+        return QFileDialog::getOpenFileName(genitore, QString(), QString(),
+                                            QStringLiteral("Tutti i file (*.*);;CSV File (*.csv);;XLS File (*.xls);;"
+                                                           "TXT File (*.txt);;EasyFatt File (*.xml *.DefXml)"));
+    };
+    connect(EditNomeFileSelezionato, &QLineEdit::returnPressed, this,
+            [this] { importaETronca(EditNomeFileSelezionato->text()); });
+    connect(BtnSelezionaFile, &QPushButton::clicked, this, &TImportaOrdiniForm::BtnSelezionaFileClick);
+    connect(BtnTemplate, &QPushButton::clicked, this, &TImportaOrdiniForm::BtnTemplateClick);
+    connect(BtnConfermaCaricamento, &QPushButton::clicked, this, &TImportaOrdiniForm::BtnConfermaCaricamentoClick);
+    connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+
+    InitGridOrdini();
+    InitLarghezzaColonne();
+    AggiornaStatoButtons();
+}
+
+TImportaOrdiniForm::~TImportaOrdiniForm() = default;
+
+void TImportaOrdiniForm::InitGridOrdini()
+{
+    GridOrdini->setModel(modello);
+    GridOrdini->setItemDelegate(new DelegateImportazione([this](int c, int w) { allarga(c, w); }, GridOrdini));
+    GridOrdini->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridOrdini->setAlternatingRowColors(true);
+    GridOrdini->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridOrdini->setShowGrid(true);
+    GridOrdini->horizontalHeader()->setSectionsMovable(true);
+    GridOrdini->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    GridOrdini->verticalHeader()->setDefaultSectionSize(GridOrdini->fontMetrics().height() + 6);
+}
+
+void TImportaOrdiniForm::InitLarghezzaColonne()
+{
+    const QFontMetrics fm = GridOrdini->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < ImportaOrdiniModel::ColumnCount; ++c)
+        GridOrdini->setColumnWidth(c, fm.horizontalAdvance(ImportaOrdiniModel::intestazione(c)) + 10);
+}
+
+void TImportaOrdiniForm::allarga(int colonna, int larghezza)
+{
+    if (larghezza <= GridOrdini->columnWidth(colonna))
+        return;
+    // Not while the view paints: the next paint shows the wider column.
+    QMetaObject::invokeMethod(
+        this,
+        [this, colonna, larghezza] {
+            if (larghezza > GridOrdini->columnWidth(colonna))
+                GridOrdini->setColumnWidth(colonna, larghezza);
+        },
+        Qt::QueuedConnection);
+}
+
+void TImportaOrdiniForm::AggiornaStatoButtons()
+{
+    BtnConfermaCaricamento->setEnabled(modello->rowCount() > 0);
+}
+
+void TImportaOrdiniForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter belongs to the file name box; it never closes the dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !EditNomeFileSelezionato->hasFocus()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TImportaOrdiniForm::BtnSelezionaFileClick()
+{
+    const QString nome = scegliFile(this);
+    if (nome.isEmpty())
+        return;
+    EditNomeFileSelezionato->setText(nome);
+    importaETronca(nome);
+}
+
+void TImportaOrdiniForm::importaETronca(const QString& nome)
+{
+    CursoreOccupato cursore;
+    ImportaFileOrdini(nome);
+    if (importazione.TroncaCampiTroppoLunghi()) {
+        modello->aggiorna();
+        interazione().showMessage(TImportaOrdini::messaggioTroncamenti());
+    }
+    GridOrdini->viewport()->update();
+}
+
+void TImportaOrdiniForm::ImportaFileOrdini(const QString& nome)
+{
+    if (nome.isEmpty() || !QFileInfo(nome).isFile())
+        return;
+    const TSessionLib* s = SessionLib();
+    if (!s)
+        return;
+    TTracciatoOrdini tracciato = TTracciatoOrdini::Standard;
+    if (TImportaOrdini::chiediTracciato(*s)) {
+        QApplication::restoreOverrideCursor();
+        const int scelta = MostraInputTaskDialog(QStringLiteral("Formato file"),
+                                                 QStringLiteral("Selezionare il formato del file da importare"),
+                                                 TImportaOrdini::opzioniTracciato(*s), this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (scelta == 0)
+            return;
+        tracciato = scelta == 1 ? TTracciatoOrdini::Personalizzato : TTracciatoOrdini::Standard;
+    }
+    GridOrdini->setUpdatesEnabled(false);
+    const TMxEsito esito = TImportaOrdini::LeggiOrdiniDaFile(nome, tracciato, importazione.listBeanSpedizione);
+    modello->aggiorna();
+    GridOrdini->setUpdatesEnabled(true);
+    InitLarghezzaColonne();
+    AggiornaStatoButtons();
+    if (!esito.isOk)
+        interazione().showMessage(esito.ResError);
+}
+
+void TImportaOrdiniForm::BtnTemplateClick()
+{
+    const TSessionLib* s = SessionLib();
+    const QString url =
+        s ? s->GetParametro(QStringLiteral("ordini"), QStringLiteral("url_guida_importazione")).cvDbvalore : QString();
+    if (url.isEmpty()) {
+        interazione().showMessage(QStringLiteral("L'indirizzo della guida al caricamento degli ordini non è configurato."));
+        return;
+    }
+    interazione().apriDocumento(url);
+}
+
+void TImportaOrdiniForm::BtnConfermaCaricamentoClick()
+{
+    TMxEsito esito;
+    {
+        CursoreOccupato cursore;
+        esito = importazione.ConfermaCaricamento();
+    }
+    if (!esito.isOk) {
+        interazione().showMessage(esito.ResError);
+        return;
+    }
+    accept();
+}
+
+void MostraImportaOrdini(QWidget* parent)
+{
+    Log(QStringLiteral("MostraImportaOrdini - begin"));
+    {
+        TImportaOrdiniForm form(parent);
+        form.exec();
+    }
+    Log(QStringLiteral("MostraImportaOrdini - end"));
+}
+
+void installaImportazioneOrdini()
+{
+    uiHooks().importaDaFile = [](QWidget* parent) { MostraImportaOrdini(parent); };
+    uiHooks().importaDaFtp = [] {
+        TProgressoForm progresso(QApplication::activeWindow());
+        progresso.show();
+        return CvlServiceFtpOrvalis::ImportaOrdiniDaFtpOrvalis(&progresso);
+    };
+}

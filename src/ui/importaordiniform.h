@@ -1,0 +1,55 @@
+#pragma once
+
+#include "import/importaordini.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// "Importa ordini": files of orders handed to the server, shown in a grid
+// with the shortened cells in yellow, then stored with "Conferma caricamento".
+class TImportaOrdiniForm final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TImportaOrdiniForm(QWidget* parent = nullptr);
+    ~TImportaOrdiniForm() override;
+
+    TImportaOrdini importazione;
+    ImportaOrdiniModel* modello;
+
+    QLineEdit* EditNomeFileSelezionato;
+    QPushButton* BtnSelezionaFile;
+    QPushButton* BtnTemplate;
+    QTableView* GridOrdini;
+    QPushButton* BtnConfermaCaricamento;
+    QPushButton* BtnAnnulla;
+
+    // The file chooser; empty when the operator cancels. Tests replace it.
+    std::function<QString(QWidget* parent)> scegliFile;
+
+    void ImportaFileOrdini(const QString& nomeFileOrdiniDaImportare);
+    void InitGridOrdini();
+    void InitLarghezzaColonne();
+    void AggiornaStatoButtons();
+    void BtnSelezionaFileClick();
+    void BtnTemplateClick();
+    void BtnConfermaCaricamentoClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void importaETronca(const QString& nome);
+    // Columns grow, never shrink, to the widest text painted in them.
+    void allarga(int colonna, int larghezza);
+};
+
+// Opens the dialog modally, as "Da file" does.
+void MostraImportaOrdini(QWidget* parent);
+// Installs "Da file" and "Da FTP" in the new-orders tab.
+void installaImportazioneOrdini();
