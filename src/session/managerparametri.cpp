@@ -41,6 +41,25 @@ QString TManagerParametri::percorsoIniFile()
     return CvlPath::EsplicitaPathCartelleSpeciali(QString::fromLatin1(CvlCostanti::FileIni));
 }
 
+namespace {
+
+// Optional limits of the remote calls; a missing or non-positive value keeps the default.
+void leggiLimitiRete(const IniFile& ini, TSessionLib& s)
+{
+    const QString sezione = QStringLiteral("Rete");
+    auto leggi = [&](const char* chiave, int corrente) {
+        const int v = ini.readInteger(sezione, QLatin1String(chiave), corrente);
+        return v > 0 ? v : corrente;
+    };
+    s.CvConnectTimeout = leggi("timeout_connessione_ms", s.CvConnectTimeout);
+    s.CvStallBytesPerSecond = leggi("stallo_byte_al_secondo", s.CvStallBytesPerSecond);
+    s.CvStallSeconds = leggi("stallo_secondi", s.CvStallSeconds);
+    s.CvTotalTimeoutSeconds = leggi("timeout_totale_secondi", s.CvTotalTimeoutSeconds);
+    s.CvMaxRispostaBytes = qint64(leggi("max_risposta_mib", int(s.CvMaxRispostaBytes >> 20))) << 20;
+}
+
+} // namespace
+
 TMxEsito TManagerParametri::LoadParametriDaIniFile()
 {
     TMxEsito esito;
@@ -60,6 +79,7 @@ TMxEsito TManagerParametri::LoadParametriDaIniFile()
         s->codClienteDefault = ini.readString(QStringLiteral("Login"), QStringLiteral("cod_cliente_default"));
         s->CvUrl = ini.readString(QStringLiteral("Url"), QStringLiteral("server"));
         s->CvCaFile = ini.readString(QStringLiteral("Url"), QStringLiteral("ca_file"));
+        leggiLimitiRete(ini, *s);
         s->formatoStampaEtichetta = ini.readString(QStringLiteral("Stampa"), QStringLiteral("formato_etichetta"));
         s->formatoStampaManifest = ini.readString(QStringLiteral("Stampa"), QStringLiteral("formato_manifest"));
         s->urlStampanteZpl = ini.readString(QStringLiteral("Stampa"), QStringLiteral("url_stampante_zpl"));

@@ -1,3 +1,4 @@
+#include "protocol/posthttp.h"
 #include "startup/loginform.h"
 #include "ui/stile.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
     // The login window hides while the main window is open and may come back
     // after a logout: only its own closing ends the program.
     app.setQuitOnLastWindowClosed(false);
+    // Windows keep painting while a server call waits; input waits for it.
+    impostaAttesaConEventi(true);
 
     TLoginForm login;
     QObject::connect(&login, &TLoginForm::terminato, &app, &QCoreApplication::quit, Qt::QueuedConnection);
