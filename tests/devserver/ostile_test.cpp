@@ -51,8 +51,9 @@ template <class Resp> Resp risposta(const httplib::Result& res)
 {
     Resp r;
     EXPECT_TRUE(res);
-    if (res)
+    if (res) {
         EXPECT_TRUE(r.deserializza(QString::fromStdString(res->body)).isOk);
+    }
     return r;
 }
 
@@ -162,7 +163,10 @@ TEST_F(OstileTest, OversizedCountsListsAndConditionsAreRefused)
         EXPECT_LT(resp.beanMeta.infoErrore.size(), 200) << c.nome;
     }
     // Twenty terms are still fine.
-    EXPECT_FALSE(listaOrdini(url(), termini.mid(0, 20).join(QStringLiteral(" AND "))).empty());
+    QStringList venti;
+    for (int i = 0; i < 20; ++i)
+        venti << QStringLiteral("s.id_spedizione_stato <> %1").arg(90 + i);
+    EXPECT_FALSE(listaOrdini(url(), venti.join(QStringLiteral(" AND "))).empty());
 
     const int prima = int(listaOrdini(url(), QString()).size());
     for (int colli : {2000000, -1, 1001}) {

@@ -79,8 +79,9 @@ TEST_P(ReteOstileTest, EveryCallEndsWithinItsLimits)
         EXPECT_TRUE(errori.isEmpty());
     }
     // An oversized answer is dropped as it arrives, never read whole.
-    if (c.modo == Modo::Infinita || c.modo == Modo::Annunciata)
+    if (c.modo == Modo::Infinita || c.modo == Modo::Annunciata) {
         EXPECT_LT(server.inviati(), qint64(100) << 20);
+    }
 }
 
 const char* const kConnessione = "Si è verificato un errore di connessione.";
