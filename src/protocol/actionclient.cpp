@@ -29,7 +29,7 @@ TMxEsito TActionClient::eseguiChiamataBase(const QString& actionName, const QStr
         opzioni.body = requestString.toUtf8();
         if (connectTimeout > 0)
             opzioni.connectTimeoutMs = connectTimeout;
-        const CallContext::Limiti limiti = context ? context->limiti() : CallContext::Limiti{};
+        const TLimitiChiamata limiti = limitiChiamata();
         opzioni.stallBytesPerSecond = limiti.stallBytesPerSecond;
         opzioni.stallSeconds = limiti.stallSeconds;
         opzioni.totalSeconds = limiti.totalSeconds;

@@ -21,17 +21,6 @@ public:
     virtual TBeanAutenticazione credentials() const = 0;
     // The logged-in user's access level; 0 before a login.
     virtual int32_t accessLevel() const = 0;
-
-    // Limits of a call: a transfer slower than stallBytesPerSecond for
-    // stallSeconds, or longer than totalSeconds, fails; an answer over
-    // maxRispostaBytes is refused.
-    struct Limiti {
-        int32_t stallBytesPerSecond = 1;
-        int32_t stallSeconds = 30;
-        int32_t totalSeconds = 300;
-        int64_t maxRispostaBytes = int64_t(64) << 20;
-    };
-    virtual Limiti limiti() const { return {}; }
 };
 
 // The context of every call from now on (not owned); null removes it.

@@ -78,6 +78,8 @@ CURLcode addExtraCa(CURL*, void* sslCtx, void* userdata)
 }
 
 std::atomic<bool> g_attesaConEventi{false};
+std::mutex g_limitiMutex;
+TLimitiChiamata g_limiti;
 
 QString testoLimite(qint64 bytes)
 {
@@ -172,4 +174,16 @@ TEsitoPost postHttpAttendendo(const TOpzioniPost& o)
 void impostaAttesaConEventi(bool attiva)
 {
     g_attesaConEventi = attiva;
+}
+
+TLimitiChiamata limitiChiamata()
+{
+    std::lock_guard<std::mutex> lock(g_limitiMutex);
+    return g_limiti;
+}
+
+void impostaLimitiChiamata(const TLimitiChiamata& limiti)
+{
+    std::lock_guard<std::mutex> lock(g_limitiMutex);
+    g_limiti = limiti;
 }

@@ -3,11 +3,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 // One HTTP(S) POST with the limits that keep a hostile or broken server from
 // holding the program: a connect time-out, a stall limit (fewer than
 // stallBytesPerSecond for stallSeconds), a total time-out, and a cap on the
 // answer's size that stops the transfer as soon as it is passed, so that an
 // oversized answer is never read whole into memory.
+// The limits of every remote call of the program, from the settings file
+// (section "Rete"); the defaults hold until it is read.
+struct TLimitiChiamata {
+    int32_t stallBytesPerSecond = 1;
+    int32_t stallSeconds = 30;
+    int32_t totalSeconds = 300;
+    qint64 maxRispostaBytes = qint64(64) << 20;
+};
+TLimitiChiamata limitiChiamata();
+void impostaLimitiChiamata(const TLimitiChiamata& limiti);
+
 struct TOpzioniPost {
     QByteArray url;
     QByteArray body;

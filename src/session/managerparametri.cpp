@@ -5,6 +5,7 @@
 #include "foundation/cvlpath.h"
 #include "platform/inifile.h"
 #include "protocol/actionclients.h"
+#include "protocol/posthttp.h"
 #include "session/sessionlib.h"
 
 namespace {
@@ -47,15 +48,18 @@ namespace {
 void leggiLimitiRete(const IniFile& ini, TSessionLib& s)
 {
     const QString sezione = QStringLiteral("Rete");
-    auto leggi = [&](const char* chiave, int corrente) {
-        const int v = ini.readInteger(sezione, QLatin1String(chiave), corrente);
-        return v > 0 ? v : corrente;
+    auto leggi = [&](const char* chiave, int predefinito) {
+        const int v = ini.readInteger(sezione, QLatin1String(chiave), predefinito);
+        return v > 0 ? v : predefinito;
     };
     s.CvConnectTimeout = leggi("timeout_connessione_ms", s.CvConnectTimeout);
-    s.CvStallBytesPerSecond = leggi("stallo_byte_al_secondo", s.CvStallBytesPerSecond);
-    s.CvStallSeconds = leggi("stallo_secondi", s.CvStallSeconds);
-    s.CvTotalTimeoutSeconds = leggi("timeout_totale_secondi", s.CvTotalTimeoutSeconds);
-    s.CvMaxRispostaBytes = qint64(leggi("max_risposta_mib", int(s.CvMaxRispostaBytes >> 20))) << 20;
+    const TLimitiChiamata predefiniti;
+    TLimitiChiamata l;
+    l.stallBytesPerSecond = leggi("stallo_byte_al_secondo", predefiniti.stallBytesPerSecond);
+    l.stallSeconds = leggi("stallo_secondi", predefiniti.stallSeconds);
+    l.totalSeconds = leggi("timeout_totale_secondi", predefiniti.totalSeconds);
+    l.maxRispostaBytes = qint64(leggi("max_risposta_mib", int(predefiniti.maxRispostaBytes >> 20))) << 20;
+    impostaLimitiChiamata(l);
 }
 
 } // namespace

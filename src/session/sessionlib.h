@@ -27,13 +27,6 @@ public:
     bool isAmbienteProduzione = true;
     QString CvUrl;
     int32_t CvConnectTimeout = 0;
-    // Limits of every remote call (INI section "Rete"): a transfer slower than
-    // CvStallBytesPerSecond for CvStallSeconds, or longer than
-    // CvTotalTimeoutSeconds, fails; an answer over CvMaxRispostaBytes is refused.
-    int32_t CvStallBytesPerSecond = 1;
-    int32_t CvStallSeconds = 30;
-    int32_t CvTotalTimeoutSeconds = 300;
-    qint64 CvMaxRispostaBytes = qint64(64) << 20;
     // A PEM file of extra authorities trusted for a private server; empty for none.
     QString CvCaFile;
     TBeanAutenticazione BeanAutenticazione;
@@ -83,10 +76,6 @@ public:
     QString caFile() const override { return CvCaFile; }
     TBeanAutenticazione credentials() const override { return BeanAutenticazione; }
     int32_t accessLevel() const override { return beanUtente ? beanUtente->cvDbBeanutente.cvDbid_livello_accesso : 0; }
-    Limiti limiti() const override
-    {
-        return {CvStallBytesPerSecond, CvStallSeconds, CvTotalTimeoutSeconds, CvMaxRispostaBytes};
-    }
 
 private:
     mutable std::map<std::pair<QString, QString>, std::unique_ptr<TCvDbBeanparametro>> m_parametriMancanti;

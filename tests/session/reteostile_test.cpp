@@ -54,16 +54,19 @@ TEST_P(ReteOstileTest, EveryCallEndsWithinItsLimits)
     s->CvUrl = QString::fromStdString(server.baseUrl());
     s->BeanAutenticazione.username = QStringLiteral("demo");
     s->BeanAutenticazione.password = md5Hex(QStringLiteral("demo2026"));
-    s->CvStallSeconds = c.stallSecondi;
-    s->CvTotalTimeoutSeconds = c.totaleSecondi;
-    s->CvMaxRispostaBytes = c.maxRisposta;
     SetSessionLib(std::move(s));
+    TLimitiChiamata limiti;
+    limiti.stallSeconds = c.stallSecondi;
+    limiti.totalSeconds = c.totaleSecondi;
+    limiti.maxRispostaBytes = c.maxRisposta;
+    impostaLimitiChiamata(limiti);
 
     const auto inizio = std::chrono::steady_clock::now();
     TActionListParametriResponse resp;
     const TMxEsito esito = TActionListParametriClient().eseguiChiamata(resp);
     const auto durata = std::chrono::steady_clock::now() - inizio;
     SetSessionLib(nullptr);
+    impostaLimitiChiamata({});
 
     EXPECT_FALSE(esito.isOk);
     EXPECT_TRUE(esito.ResError.startsWith(QString::fromUtf8(c.errore))) << esito.ResError.toStdString();
@@ -119,21 +122,22 @@ TEST(ReteOstileIni, LimitsComeFromTheIniFile)
                                  "timeout_totale_secondi=90\r\nmax_risposta_mib=16\r\ntimeout_connessione_ms=2500\r\n"));
     SetSessionLib(std::make_unique<TSessionLib>());
     ASSERT_TRUE(TManagerParametri().LoadParametriDaIniFile().isOk);
-    const TSessionLib& s = *SessionLib();
-    EXPECT_EQ(s.CvStallSeconds, 7);
-    EXPECT_EQ(s.CvTotalTimeoutSeconds, 90);
-    EXPECT_EQ(s.CvMaxRispostaBytes, qint64(16) << 20);
-    EXPECT_EQ(s.CvConnectTimeout, 2500);
-    EXPECT_EQ(s.CvStallBytesPerSecond, 1);
+    EXPECT_EQ(SessionLib()->CvConnectTimeout, 2500);
+    TLimitiChiamata l = limitiChiamata();
+    EXPECT_EQ(l.stallSeconds, 7);
+    EXPECT_EQ(l.totalSeconds, 90);
+    EXPECT_EQ(l.maxRispostaBytes, qint64(16) << 20);
+    EXPECT_EQ(l.stallBytesPerSecond, 1);
     SetSessionLib(nullptr);
 
     docs.writeIni(QStringLiteral("[Url]\r\nserver=http://127.0.0.1:1\r\n"));
     SetSessionLib(std::make_unique<TSessionLib>());
     ASSERT_TRUE(TManagerParametri().LoadParametriDaIniFile().isOk);
-    EXPECT_EQ(SessionLib()->CvStallSeconds, 30);
-    EXPECT_EQ(SessionLib()->CvTotalTimeoutSeconds, 300);
-    EXPECT_EQ(SessionLib()->CvMaxRispostaBytes, qint64(64) << 20);
     EXPECT_EQ(SessionLib()->CvConnectTimeout, 0);
+    l = limitiChiamata();
+    EXPECT_EQ(l.stallSeconds, 30);
+    EXPECT_EQ(l.totalSeconds, 300);
+    EXPECT_EQ(l.maxRispostaBytes, qint64(64) << 20);
     SetSessionLib(nullptr);
 }
 
@@ -148,8 +152,10 @@ TEST(ReteOstileLoop, TheEventLoopKeepsTurningDuringACall)
     HostileServer server(Modo::Silenzio);
     auto s = std::make_unique<TSessionLib>();
     s->CvUrl = QString::fromStdString(server.baseUrl());
-    s->CvStallSeconds = 2;
     SetSessionLib(std::move(s));
+    TLimitiChiamata limiti;
+    limiti.stallSeconds = 2;
+    impostaLimitiChiamata(limiti);
     impostaAttesaConEventi(true);
     int battiti = 0;
     QTimer timer;
@@ -158,6 +164,7 @@ TEST(ReteOstileLoop, TheEventLoopKeepsTurningDuringACall)
     TActionListParametriResponse resp;
     const TMxEsito esito = TActionListParametriClient().eseguiChiamata(resp);
     impostaAttesaConEventi(false);
+    impostaLimitiChiamata({});
     SetSessionLib(nullptr);
     EXPECT_FALSE(esito.isOk);
     EXPECT_EQ(esito.ResError, QString::fromUtf8(kErroreConnessione));
