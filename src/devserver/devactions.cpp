@@ -8,6 +8,9 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+#include <thread>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -236,13 +239,21 @@ void aggiungiCondizioneAggiuntiva(TWhere& w, const QString& testo)
     const QString t = testo.trimmed();
     if (t.isEmpty())
         return;
+    // Far more than the client ever writes; beyond it the text is not even parsed.
+    constexpr qsizetype kMaxLunghezza = 1000;
+    constexpr qsizetype kMaxTermini = 20;
+    if (t.size() > kMaxLunghezza)
+        rifiuto(QStringLiteral("Condizione aggiuntiva troppo lunga (%1 caratteri, massimo %2)").arg(t.size()).arg(kMaxLunghezza));
     thread_local const QRegularExpression separatore(QStringLiteral("\\s+AND\\s+"), QRegularExpression::CaseInsensitiveOption);
     thread_local const QRegularExpression termine(
         QStringLiteral("^\\s*s\\.id_spedizione_stato\\s*(=|<>|!=|<=|>=|<|>)\\s*(-?\\d{1,9})\\s*$"));
-    for (const QString& parte : t.split(separatore)) {
+    const QStringList parti = t.split(separatore);
+    if (parti.size() > kMaxTermini)
+        rifiuto(QStringLiteral("Condizione aggiuntiva con troppi termini (%1, massimo %2)").arg(parti.size()).arg(kMaxTermini));
+    for (const QString& parte : parti) {
         const auto m = termine.match(parte);
         if (!m.hasMatch())
-            rifiuto(QStringLiteral("Condizione aggiuntiva non ammessa: ") + t.left(200));
+            rifiuto(QStringLiteral("Condizione aggiuntiva non ammessa: ") + t.left(100));
         QString op = m.captured(1);
         if (op == QLatin1String("!="))
             op = QStringLiteral("<>");
@@ -250,6 +261,23 @@ void aggiungiCondizioneAggiuntiva(TWhere& w, const QString& testo)
     }
 }
 
+
+// The parcels of one order, within what the client's own checks allow.
+void controllaColli(const TCvDbBeanspedizione& s)
+{
+    if (s.assignedn_colli && (s.cvDbn_colli < 0 || s.cvDbn_colli > TDevActions::kMaxColli))
+        rifiuto(QStringLiteral("Numero colli non valido: %1 (massimo %2)").arg(s.cvDbn_colli).arg(TDevActions::kMaxColli));
+}
+
+// A list of a request, within what the client ever sends in one call.
+template <class L> void controllaLista(const L& lista, const char* cosa)
+{
+    if (lista.size() > TDevActions::kMaxElementi)
+        rifiuto(QStringLiteral("Troppi elementi in %1: %2 (massimo %3)")
+                    .arg(QLatin1String(cosa))
+                    .arg(lista.size())
+                    .arg(TDevActions::kMaxElementi));
+}
 
 // The shipment row when it exists and belongs to one of the user's customers.
 std::unique_ptr<TCvDbBeanspedizione> spedizioneDellUtente(TSqliteDb& db, const TDevActions::Utente& u, int id)
@@ -281,6 +309,7 @@ int inserisciSpedizione(TSqliteDb& db, const TDevActions::Utente& u, TBeanSpediz
         s.setCvDbid_spedizione_stato(int(TSpedizioneStato::Nuovo));
     if (!statoOrdineValido(s.cvDbid_spedizione_stato))
         rifiuto(QStringLiteral("Stato %1 non valido").arg(s.cvDbid_spedizione_stato));
+    controllaColli(s);
     if (!s.assignedid_corriere)
         s.setCvDbid_corriere(kCorriereSda);
     if (!s.assignedid_account_corriere) {
@@ -317,6 +346,7 @@ std::unique_ptr<TCvDbBeanspedizione> aggiornaSpedizione(TSqliteDb& db, const TDe
         rifiuto(QStringLiteral("Cliente %1 non autorizzato").arg(s.cvDbid_cliente));
     if (s.assignedid_spedizione_stato && !statoOrdineValido(s.cvDbid_spedizione_stato))
         rifiuto(QStringLiteral("Stato %1 non valido").arg(s.cvDbid_spedizione_stato));
+    controllaColli(s);
     s.setCvDbdmod(adesso());
     s.setCvDbumod(u.username);
     updateRow(db, s);
@@ -366,6 +396,9 @@ void assegnaCodici(TSqliteDb& db, TCvDbBeanspedizione& s)
     cnt.bindInt(1, id);
     cnt.step();
     const int esistenti = int(cnt.columnInt(0));
+    // Rows written before the limit existed may hold any count.
+    if (s.cvDbn_colli > TDevActions::kMaxColli)
+        rifiuto(QStringLiteral("Numero colli non valido: %1 (massimo %2)").arg(s.cvDbn_colli).arg(TDevActions::kMaxColli));
     const int colli = std::max(1, s.cvDbn_colli);
     for (int i = esistenti + 1; i <= colli; ++i) {
         TCvDbBeancollo c;
@@ -504,6 +537,8 @@ template <class Fn> void TDevActions::inScrittura(TSqliteDb& db, Fn fn)
 TDevActions::TDevActions(TDevDatabase& db) : m_db(db)
 {
     m_cacheKey = PasswordHash::nuovoSalt().toLatin1();
+    m_saltFittizio = PasswordHash::nuovoSalt();
+    m_hashFittizio = PasswordHash::calcola(PasswordHash::nuovoSalt(), m_saltFittizio, PasswordHash::kIterazioni);
 }
 
 bool TDevActions::isAction(const std::string& wireName)
@@ -516,11 +551,11 @@ bool TDevActions::isAction(const std::string& wireName)
     return false;
 }
 
-std::string TDevActions::esegui(const std::string& wireName, const std::string& body)
+std::string TDevActions::esegui(const std::string& wireName, const std::string& body, const std::string& peer)
 {
 #define CV_DEV_DISPATCH(Name, wire)                                                                           \
     if (wireName == wire)                                                                                     \
-        return run<TAction##Name##Request, TAction##Name##Response>(body, &TDevActions::do##Name);
+        return run<TAction##Name##Request, TAction##Name##Response>(body, peer, &TDevActions::do##Name);
     CV_ACTIONS(CV_DEV_DISPATCH)
 #undef CV_DEV_DISPATCH
     return {};
@@ -539,7 +574,29 @@ std::string TDevActions::rifiuta(const std::string& wireName, const QString& inf
     return {};
 }
 
-template <class Req, class Resp, class Fn> std::string TDevActions::run(const std::string& body, Fn fn)
+namespace {
+
+// The credentials, read from the first bytes of a binary request: enough to
+// check them before the rest is inflated. Empty when they cannot be read.
+std::optional<TBeanAutenticazione> credenzialiIniziali(QByteArrayView testo)
+{
+    // Three strings of at most 256 characters fit well in 4 KiB.
+    constexpr qsizetype kPrefisso = 4096;
+    try {
+        const QByteArray compressi = base64DecodeLenient(testo.first(std::min<qsizetype>(testo.size(), 8192)));
+        CvlStream stream(zlibDecompressPrefix(compressi, kPrefisso));
+        TBeanAutenticazione auth;
+        auth.deserializza(stream);
+        return auth;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+template <class Req, class Resp, class Fn>
+std::string TDevActions::run(const std::string& body, const std::string& peer, Fn fn)
 {
     auto fallisci = [](int code, const QString& info) {
         Resp r;
@@ -551,14 +608,41 @@ template <class Req, class Resp, class Fn> std::string TDevActions::run(const st
                         QStringLiteral("Richiesta troppo grande (%1 byte, massimo %2)").arg(body.size()).arg(kMaxBody));
     try {
         auto req = std::make_unique<Req>();
-        TCodifica codifica = TCodifica::Sconosciuta;
-        const TMxEsito decodifica = req->deserializza(QString::fromUtf8(body.data(), qsizetype(body.size())), codifica);
-        if (!decodifica.isOk)
-            return fallisci(int(TCodiciErrore::BAD_REQUEST), decodifica.ResError);
-        auto db = m_db.acquire();
+        const QByteArrayView testo(body.data(), qsizetype(body.size()));
         Utente utente;
-        if (!autentica(*db, req->beanAutenticazione, utente))
+        bool autenticato = false;
+        try {
+            if (testo.startsWith("3_")) {
+                // Binary requests: the credentials come first in the stream, so
+                // they are checked before the body is inflated.
+                const auto auth = credenzialiIniziali(testo.sliced(2));
+                if (!auth)
+                    return fallisci(int(TCodiciErrore::BAD_REQUEST),
+                                    QStringLiteral("Errore nella decodifica: credenziali illeggibili"));
+                if (!autenticaDa(peer, *auth, utente))
+                    return fallisci(int(TCodiciErrore::AUTENTICAZIONE_INVALIDA), QString());
+                autenticato = true;
+                CvlStream stream = zlibBase64ToStream(testo.sliced(2), kMaxDecodificata);
+                req->deserializeInternalObjects(stream);
+            } else {
+                QString json;
+                if (testo.startsWith("2_"))
+                    json = QStringLiteral("1_")
+                        + QString::fromUtf8(zlibDecompress(base64DecodeLenient(testo.sliced(2)), kMaxDecodificata));
+                else
+                    json = QString::fromUtf8(testo);
+                TCodifica codifica = TCodifica::Sconosciuta;
+                const TMxEsito decodifica = req->deserializza(json, codifica);
+                if (!decodifica.isOk)
+                    return fallisci(int(TCodiciErrore::BAD_REQUEST), decodifica.ResError.left(300));
+            }
+        } catch (const CvlDecodeError& e) {
+            return fallisci(int(TCodiciErrore::BAD_REQUEST),
+                            QStringLiteral("Errore nella decodifica: ") + QString::fromUtf8(e.what()).left(300));
+        }
+        if (!autenticato && !autenticaDa(peer, req->beanAutenticazione, utente))
             return fallisci(int(TCodiciErrore::AUTENTICAZIONE_INVALIDA), QString());
+        auto db = m_db.acquire();
         auto resp = std::make_unique<Resp>();
         (this->*fn)(*db, utente, *req, *resp);
         resp->beanMeta.setErrore(TCodiciErrore::NO_ERRORE, QString());
@@ -566,10 +650,47 @@ template <class Req, class Resp, class Fn> std::string TDevActions::run(const st
     } catch (const TActionError& e) {
         return fallisci(e.code, e.info);
     } catch (const TSqliteError& e) {
-        return fallisci(int(TCodiciErrore::CONNESSIONE_DATABASE), QString::fromUtf8(e.what()));
+        // Only the start: the statement may be long, and the caller needs no more.
+        return fallisci(int(TCodiciErrore::CONNESSIONE_DATABASE), QString::fromUtf8(e.what()).left(300));
     } catch (const std::exception& e) {
-        return fallisci(int(TCodiciErrore::ECCEZIONE), QString::fromUtf8(e.what()));
+        return fallisci(int(TCodiciErrore::ECCEZIONE), QString::fromUtf8(e.what()).left(300));
     }
+}
+
+bool TDevActions::autenticaDa(const std::string& peer, const TBeanAutenticazione& auth, Utente& utente)
+{
+    using namespace std::chrono;
+    // A peer past its free attempts waits before each try, twice as long at each
+    // further failure; a success or a quiet quarter of an hour forgets it.
+    milliseconds attesa{0};
+    {
+        std::lock_guard<std::mutex> lock(m_fallimentiMutex);
+        auto it = m_fallimenti.find(peer);
+        if (it != m_fallimenti.end()) {
+            if (steady_clock::now() - it->second.ultimo > minutes(15))
+                m_fallimenti.erase(it);
+            else if (it->second.numero >= kTentativiLiberi)
+                attesa = milliseconds(std::min<int64_t>(kMaxAttesaMs, int64_t(100) << std::min(it->second.numero - kTentativiLiberi, 10)));
+        }
+    }
+    if (attesa.count() > 0)
+        std::this_thread::sleep_for(attesa);
+    bool ok = false;
+    {
+        auto db = m_db.acquire();
+        ok = autentica(*db, auth, utente);
+    }
+    std::lock_guard<std::mutex> lock(m_fallimentiMutex);
+    if (ok) {
+        m_fallimenti.erase(peer);
+    } else {
+        if (m_fallimenti.size() > 100000)
+            m_fallimenti.clear();
+        auto& f = m_fallimenti[peer];
+        ++f.numero;
+        f.ultimo = steady_clock::now();
+    }
+    return ok;
 }
 
 bool TDevActions::autentica(TSqliteDb& db, const TBeanAutenticazione& auth, Utente& utente)
@@ -588,10 +709,11 @@ bool TDevActions::autentica(TSqliteDb& db, const TBeanAutenticazione& auth, Uten
         auto st = db.prepare("SELECT u.id_utente, c.salt, c.hash, c.iterazioni FROM utente u "
                              "JOIN credenziale c ON c.id_utente = u.id_utente WHERE u.username = ?");
         st.bindText(1, auth.username);
-        if (!st.step())
-            return false;
-        const QString calcolato = PasswordHash::calcola(auth.password, st.columnText(1), int(st.columnInt(3)));
-        if (!PasswordHash::uguali(calcolato, st.columnText(2)))
+        const bool trovato = st.step();
+        // An unknown user costs the same hash as a known one with a wrong password.
+        const QString calcolato = PasswordHash::calcola(auth.password, trovato ? st.columnText(1) : m_saltFittizio,
+                                                        trovato ? int(st.columnInt(3)) : PasswordHash::kIterazioni);
+        if (!PasswordHash::uguali(calcolato, trovato ? st.columnText(2) : m_hashFittizio) || !trovato)
             return false;
         idUtente = int(st.columnInt(0));
         std::lock_guard<std::mutex> lock(m_cacheMutex);
@@ -633,8 +755,11 @@ void TDevActions::doListParametri(TSqliteDb& db, const Utente& u, TActionListPar
 void TDevActions::doUpdateParametri(TSqliteDb& db, const Utente& u, TActionUpdateParametriRequest& req,
                                     TActionUpdateParametriResponse&)
 {
-    if (u.livello != int(TLivelloAccesso::SuperAdmin) && u.livello != int(TLivelloAccesso::Admin))
+    // Global parameters hold for every customer: only the global administrator
+    // changes them, not the administrator of some customers.
+    if (u.livello != int(TLivelloAccesso::SuperAdmin))
         rifiuto(QStringLiteral("Utente non abilitato alla modifica dei parametri"));
+    controllaLista(*req.listDbBeanParametro, "listDbBeanParametro");
     auto lock = m_db.lockWrites();
     TSqliteTransaction tx(db);
     for (auto& p : *req.listDbBeanParametro) {
@@ -798,6 +923,7 @@ void TDevActions::doInsertSpedizione(TSqliteDb& db, const Utente& u, TActionInse
 void TDevActions::doInsertSpedizioni(TSqliteDb& db, const Utente& u, TActionInsertSpedizioniRequest& req,
                                      TActionInsertSpedizioniResponse&)
 {
+    controllaLista(*req.listBeanSpedizione, "listBeanSpedizione");
     auto lock = m_db.lockWrites();
     TSqliteTransaction tx(db);
     for (auto& o : *req.listBeanSpedizione)
@@ -827,6 +953,7 @@ void TDevActions::doUpdateSpedizione(TSqliteDb& db, const Utente& u, TActionUpda
 void TDevActions::doUpdateSpedizioni(TSqliteDb& db, const Utente& u, TActionUpdateSpedizioniRequest& req,
                                      TActionUpdateSpedizioniResponse&)
 {
+    controllaLista(*req.listBeanSpedizione, "listBeanSpedizione");
     auto lock = m_db.lockWrites();
     TSqliteTransaction tx(db);
     for (auto& o : *req.listBeanSpedizione) {
@@ -839,6 +966,7 @@ void TDevActions::doUpdateSpedizioni(TSqliteDb& db, const Utente& u, TActionUpda
 void TDevActions::doAssegnaCodiciCollo(TSqliteDb& db, const Utente& u, TActionAssegnaCodiciColloRequest& req,
                                        TActionAssegnaCodiciColloResponse& resp)
 {
+    controllaLista(*req.listIdSpedizione, "listIdSpedizione");
     const std::vector<int> ids = idsDi(*req.listIdSpedizione);
     {
         auto lock = m_db.lockWrites();
@@ -859,6 +987,7 @@ void TDevActions::doAssegnaCodiciCollo(TSqliteDb& db, const Utente& u, TActionAs
 void TDevActions::doInviaSpedizioni(TSqliteDb& db, const Utente& u, TActionInviaSpedizioniRequest& req,
                                     TActionInviaSpedizioniResponse&)
 {
+    controllaLista(*req.listIdSpedizione, "listIdSpedizione");
     auto lock = m_db.lockWrites();
     TSqliteTransaction tx(db);
     for (int id : idsDi(*req.listIdSpedizione)) {
@@ -950,13 +1079,15 @@ void TDevActions::doInsertTrackingAvanzamento(TSqliteDb& db, const Utente& u,
                                               TActionInsertTrackingAvanzamentoRequest& req,
                                               TActionInsertTrackingAvanzamentoResponse&)
 {
+    controllaLista(*req.listBeantracking_avanzamento, "listBeantracking_avanzamento");
     auto lock = m_db.lockWrites();
     TSqliteTransaction tx(db);
     for (auto& ev : *req.listBeantracking_avanzamento) {
         auto collo = selectById<TCvDbBeancollo>(db, ev->cvDbid_collo);
-        if (!ev->assignedid_collo || !collo)
+        // Another customer's parcel answers as a missing one: nothing about its order.
+        auto spedizione = collo ? selectById<TCvDbBeanspedizione>(db, collo->cvDbid_spedizione) : nullptr;
+        if (!ev->assignedid_collo || !collo || !spedizione || !u.haCliente(spedizione->cvDbid_cliente))
             rifiuto(QStringLiteral("Collo %1 non trovato").arg(ev->cvDbid_collo));
-        spedizioneDellUtente(db, u, collo->cvDbid_spedizione);
         if (!ev->assignedid_tracking_stato_corriere
             || !selectById<TCvDbBeantracking_stato_corriere>(db, ev->cvDbid_tracking_stato_corriere))
             rifiuto(QStringLiteral("Stato tracking %1 non valido").arg(ev->cvDbid_tracking_stato_corriere));
@@ -1002,6 +1133,7 @@ template <class B> void aggiornaAnagrafica(TSqliteDb& db, const TDevActions::Ute
 
 template <class B> void cancellaAnagrafica(TSqliteDb& db, const TDevActions::Utente& u, const std::vector<int32_t>& ids)
 {
+    controllaLista(ids, "lista degli identificativi");
     for (int id : idsDi(ids)) {
         auto esistente = selectById<B>(db, id);
         if (!esistente || !u.haCliente(esistente->cvDbid_cliente))

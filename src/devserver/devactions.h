@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -21,7 +22,8 @@ public:
 
     static bool isAction(const std::string& wireName);
     // The answer payload of one POST; the wire name must be one of isAction.
-    std::string esegui(const std::string& wireName, const std::string& body);
+    // `peer` (the caller's address) counts failed logins for the slow-down.
+    std::string esegui(const std::string& wireName, const std::string& body, const std::string& peer = {});
     // The answer of an action whose body could not be received at all.
     static std::string rifiuta(const std::string& wireName, const QString& info);
 
@@ -32,8 +34,16 @@ public:
     // the customer code is unknown.
     bool setConnettoreGuasto(const QString& codCliente, bool guasto);
 
-    // The largest request body accepted, in bytes.
-    static constexpr size_t kMaxBody = 32u << 20;
+    // The largest request body accepted, in bytes, and what it may expand to:
+    // four times the body, so a compression bomb stops there.
+    static constexpr size_t kMaxBody = 16u << 20;
+    static constexpr qsizetype kMaxDecodificata = qsizetype(kMaxBody) * 4;
+    // What the client itself allows: parcels of one order, elements of a list.
+    static constexpr int kMaxColli = 1000;
+    static constexpr size_t kMaxElementi = 10000;
+    // Failed logins from one peer before each further attempt waits, and the longest wait.
+    static constexpr int kTentativiLiberi = 5;
+    static constexpr int kMaxAttesaMs = 5000;
 
     struct Utente {
         int idUtente = 0;
@@ -44,8 +54,10 @@ public:
     };
 
 private:
-    template <class Req, class Resp, class Fn> std::string run(const std::string& body, Fn fn);
+    template <class Req, class Resp, class Fn> std::string run(const std::string& body, const std::string& peer, Fn fn);
     bool autentica(TSqliteDb& db, const TBeanAutenticazione& auth, Utente& utente);
+    // autentica with the slow-down of a peer that keeps failing.
+    bool autenticaDa(const std::string& peer, const TBeanAutenticazione& auth, Utente& utente);
     // Runs one write in its own transaction, one writer at a time.
     template <class Fn> void inScrittura(TSqliteDb& db, Fn fn);
 
@@ -60,4 +72,14 @@ private:
     // that a burst of calls does not recompute the slow password hash.
     std::unordered_map<std::string, int> m_authCache;
     QByteArray m_cacheKey;
+    // Stored form that an unknown user name is checked against, so that it
+    // costs the same time as a wrong password.
+    QString m_saltFittizio;
+    QString m_hashFittizio;
+    struct Fallimenti {
+        int numero = 0;
+        std::chrono::steady_clock::time_point ultimo;
+    };
+    std::mutex m_fallimentiMutex;
+    std::unordered_map<std::string, Fallimenti> m_fallimenti;
 };

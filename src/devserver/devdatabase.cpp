@@ -1,5 +1,11 @@
 #include "devserver/devdatabase.h"
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "devserver/beanstore.h"
 #include "model/dbbeans.h"
 
@@ -48,6 +54,23 @@ const std::vector<std::function<void(TSqliteDb&)>>& migrations()
 
 } // namespace
 
+namespace {
+
+void soloProprietario(const QString& path, bool crea = true)
+{
+    if (path.startsWith(QLatin1String("file:")))
+        return;
+    const QByteArray p = QFile::encodeName(path);
+    if (crea) {
+        const int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::chmod(p.constData(), 0600);
+}
+
+} // namespace
+
 int TDevDatabase::latestSchemaVersion()
 {
     return static_cast<int>(migrations().size());
@@ -58,10 +81,17 @@ TDevDatabase::TDevDatabase(const QString& path) : m_path(path)
     m_inMemory = path == QLatin1String(":memory:") || path.isEmpty();
     if (m_inMemory)
         m_path = QStringLiteral(":memory:");
+    // The file holds password hashes and FTP passwords: owner only, also when
+    // an older server created it readable by everyone.
+    if (!m_inMemory)
+        soloProprietario(m_path);
     m_opened = 1;
     auto db = open();
     migrate(*db);
     release(std::move(db));
+    if (!m_inMemory)
+        for (const char* suffisso : {"-wal", "-shm"})
+            soloProprietario(m_path + QLatin1String(suffisso), false);
 }
 
 std::unique_ptr<TSqliteDb> TDevDatabase::open()

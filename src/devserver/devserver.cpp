@@ -11,13 +11,80 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 
 namespace {
 
 // Start time of the request being served by this worker, for the log line.
 thread_local std::chrono::steady_clock::time_point t_inizio;
+
+// A worker pool that grows while every worker is busy: each connection holds
+// a worker while it is read, so a fixed pool is starved by a few clients that
+// send their request slowly. Workers stay for later bursts.
+class TCodaElastica : public httplib::TaskQueue {
+public:
+    TCodaElastica(size_t minimo, size_t massimo) : m_massimo(std::max(minimo, massimo))
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < minimo; ++i)
+            avvia();
+    }
+    ~TCodaElastica() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lavori.push_back(std::move(fn));
+        if (m_liberi < m_lavori.size() && m_thread.size() < m_massimo)
+            avvia();
+        m_cv.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_fine)
+                return;
+            m_fine = true;
+        }
+        m_cv.notify_all();
+        for (auto& t : m_thread)
+            t.join();
+    }
+
+private:
+    void avvia()
+    {
+        m_thread.emplace_back([this] {
+            for (;;) {
+                std::function<void()> fn;
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    ++m_liberi;
+                    m_cv.wait(lock, [this] { return m_fine || !m_lavori.empty(); });
+                    --m_liberi;
+                    if (m_lavori.empty())
+                        return;
+                    fn = std::move(m_lavori.front());
+                    m_lavori.pop_front();
+                }
+                fn();
+            }
+        });
+    }
+
+    const size_t m_massimo;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_lavori;
+    std::vector<std::thread> m_thread;
+    size_t m_liberi = 0;
+    bool m_fine = false;
+};
 
 } // namespace
 
@@ -43,12 +110,18 @@ TDevServer::TDevServer(TDevServerOptions options) : m_options(std::move(options)
         m_http = std::make_unique<httplib::Server>();
     if (!m_http->is_valid())
         throw std::runtime_error("certificato o chiave TLS non validi");
-    const int threads = m_options.threads;
-    m_http->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    // Bodies beyond the action limit are still read, then refused with code 1;
-    // beyond this, the connection gets status 413.
-    m_http->set_payload_max_length(TDevActions::kMaxBody * 2);
-    m_http->set_read_timeout(30, 0);
+    const size_t minimo = size_t(m_options.threads);
+    const size_t massimo = size_t(std::max(m_options.threads, m_options.maxThreads));
+    m_http->new_task_queue = [minimo, massimo] { return new TCodaElastica(minimo, massimo); };
+    // A body beyond the action limit is refused before it is read (status 413,
+    // turned into the action's refusal below).
+    m_http->set_payload_max_length(TDevActions::kMaxBody);
+    // A peer that sends or reads nothing for this long loses its connection;
+    // an idle kept-alive connection is closed sooner, and serves a bounded
+    // number of requests.
+    m_http->set_read_timeout(m_options.ioTimeoutSeconds, 0);
+    m_http->set_keep_alive_timeout(std::min(5, m_options.ioTimeoutSeconds));
+    m_http->set_keep_alive_max_count(100);
     // The library listens with a backlog of 5, too short for a burst of new
     // connections; the socket is kept to listen again with a longer one.
     m_http->set_socket_options([this](int sock) {
@@ -56,7 +129,7 @@ TDevServer::TDevServer(TDevServerOptions options) : m_options(std::move(options)
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         m_listenFd = sock;
     });
-    m_http->set_write_timeout(30, 0);
+    m_http->set_write_timeout(m_options.ioTimeoutSeconds, 0);
     installRoutes();
 }
 
@@ -119,10 +192,9 @@ void TDevServer::installRoutes()
     });
 
     http.Get(R"(/update/getversion\.php)", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string host = req.get_header_value("Host");
-        const std::string base =
-            scheme().toStdString() + "://" + (host.empty() ? m_options.host + ":" + std::to_string(m_port) : host);
-        res.set_content(m_update->versione(base), "application/json");
+        // The download address comes from the configuration: a Host header is
+        // the caller's to choose, and would send the updater anywhere.
+        res.set_content(m_update->versione(baseUrlPubblico()), "application/json");
     });
     http.Get(R"(/update/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string path = req.matches[1];
@@ -144,7 +216,7 @@ void TDevServer::installRoutes()
             res.status = 404;
             return;
         }
-        res.set_content(m_actions->esegui(action, req.body), "application/json");
+        res.set_content(m_actions->esegui(action, req.body, req.remote_addr), "application/json");
     });
 
     // A body over the transport limit never reaches the action: the answer is
@@ -161,6 +233,19 @@ void TDevServer::installRoutes()
         res.status = 500;
         res.set_content("errore interno\n", "text/plain");
     });
+}
+
+std::string TDevServer::baseUrlPubblico() const
+{
+    if (!m_options.publicUrl.empty()) {
+        std::string u = m_options.publicUrl;
+        while (!u.empty() && u.back() == '/')
+            u.pop_back();
+        return u;
+    }
+    const bool ipv6 = m_options.host.find(':') != std::string::npos;
+    return scheme().toStdString() + "://" + (ipv6 ? "[" + m_options.host + "]" : m_options.host) + ":"
+        + std::to_string(m_port);
 }
 
 int TDevServer::bind()

@@ -29,7 +29,15 @@ struct TDevServerOptions {
     QString tlsKey;
     // Seconds between automatic steps of the simulated courier; 0 = only on request.
     int trackingStepSeconds = 0;
+    // Workers kept ready; more start while all are busy, up to maxThreads, so
+    // that slow clients holding connections cannot starve the others.
     int threads = 32;
+    int maxThreads = 1024;
+    // Seconds a connection may stay silent while a request is read or an answer written.
+    int ioTimeoutSeconds = 10;
+    // Base address announced in the update service's downloadUrl; empty for
+    // the listening address. Never taken from the request.
+    std::string publicUrl;
 };
 
 // The development server: the remote actions at POST /<wire name>, the update
@@ -49,6 +57,8 @@ public:
     // Peers allowed on the admin endpoints.
     static bool isLoopback(const std::string& peerAddress);
     bool seeded() const { return m_seeded; }
+    // "scheme://host:port" of the update service's download addresses.
+    std::string baseUrlPubblico() const;
     TDevActions& actions() { return *m_actions; }
 
 private:

@@ -15,7 +15,8 @@ void uso()
 {
     std::fputs("Uso: corvane-devserver [--host H] [--port N] [--db FILE] [--seed-demo]\n"
                "                       [--demo-user NOME] [--demo-password TESTO] [--files DIR]\n"
-               "                       [--tls-cert FILE --tls-key FILE] [--tracking-step SECONDI] [--threads N]\n",
+               "                       [--tls-cert FILE --tls-key FILE] [--tracking-step SECONDI] [--threads N]\n"
+               "                       [--max-threads N] [--io-timeout SECONDI] [--public-url URL]\n",
                stderr);
 }
 
@@ -75,6 +76,22 @@ int main(int argc, char** argv)
         } else if (a == "--threads") {
             if (!leggiIntero(valore(), 1, 512, o.threads)) {
                 std::fputs("Numero di thread non valido\n", stderr);
+                return 2;
+            }
+        } else if (a == "--max-threads") {
+            if (!leggiIntero(valore(), 1, 4096, o.maxThreads)) {
+                std::fputs("Numero massimo di thread non valido\n", stderr);
+                return 2;
+            }
+        } else if (a == "--io-timeout") {
+            if (!leggiIntero(valore(), 1, 3600, o.ioTimeoutSeconds)) {
+                std::fputs("Time-out di rete non valido\n", stderr);
+                return 2;
+            }
+        } else if (a == "--public-url") {
+            o.publicUrl = valore();
+            if (o.publicUrl.rfind("http://", 0) != 0 && o.publicUrl.rfind("https://", 0) != 0) {
+                std::fputs("--public-url deve iniziare con http:// o https://\n", stderr);
                 return 2;
             }
         } else if (a == "--help" || a == "-h") {

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 
 constexpr int kMaxOrdini = 10000;
@@ -72,7 +75,8 @@ QString assegna(TBeanSpedizione& o, const QString& colonna, const QString& valor
             break;
         case CvColKind::Int: {
             double n = 0;
-            if (!leggiNumero(valore, n) || n != double(int32_t(n)))
+            // Range first: converting an out-of-range double to int32_t is undefined.
+            if (!leggiNumero(valore, n) || !(n >= INT32_MIN && n <= INT32_MAX) || n != std::floor(n))
                 return QStringLiteral("valore non intero '%1' nella colonna %2").arg(valore, colonna);
             *static_cast<int32_t*>(ref.value) = int32_t(n);
             break;

@@ -21,7 +21,7 @@ TSqliteStatement::TSqliteStatement(sqlite3* db, const std::string& sql) : m_db(d
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
-        fail(db, "prepare [" + sql + "]");
+        fail(db, "prepare [" + sql.substr(0, 200) + "]");
     }
     m_stmt.reset(raw);
 }

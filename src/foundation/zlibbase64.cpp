@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -129,7 +130,7 @@ QByteArray zlibCompress(const QByteArray& bytes)
     return out;
 }
 
-QByteArray zlibDecompress(const QByteArray& bytes)
+QByteArray zlibDecompress(QByteArrayView bytes, qsizetype maxBytes)
 {
     z_stream zs{};
     int rc = inflateInit(&zs);
@@ -153,7 +154,7 @@ QByteArray zlibDecompress(const QByteArray& bytes)
             offset += take;
         }
         if (out.size() < produced + kChunk)
-            out.resize(std::max<qsizetype>(produced + kChunk, std::min<qsizetype>(out.size() * 2, kMaxDecompressedBytes + kChunk)));
+            out.resize(std::max<qsizetype>(produced + kChunk, std::min<qsizetype>(out.size() * 2, maxBytes + kChunk)));
         zs.next_out = reinterpret_cast<unsigned char*>(out.data()) + produced;
         zs.avail_out = kChunk;
         rc = inflate(&zs, Z_NO_FLUSH);
@@ -162,10 +163,33 @@ QByteArray zlibDecompress(const QByteArray& bytes)
         if (rc == Z_BUF_ERROR && zs.avail_in != 0 && zs.avail_out != 0)
             throw CvlDecodeError("decompressione: dati compressi non validi");
         produced += kChunk - zs.avail_out;
-        if (produced > kMaxDecompressedBytes)
-            throw CvlDecodeError("decompressione: dati decompressi troppo grandi");
+        if (produced > maxBytes)
+            throw CvlDecodeError("decompressione: dati decompressi troppo grandi (oltre "
+                                 + std::to_string(maxBytes >> 20) + " MiB)");
+        const qsizetype consumed = offset - qsizetype(zs.avail_in);
+        if (produced > kRatioCheckFrom && produced / std::max<qsizetype>(consumed, 1) > kMaxCompressionRatio)
+            throw CvlDecodeError("decompressione: rapporto di compressione anomalo (possibile bomba di compressione)");
     }
     out.truncate(produced);
+    return out;
+}
+
+QByteArray zlibDecompressPrefix(QByteArrayView bytes, qsizetype maxBytes)
+{
+    z_stream zs{};
+    int rc = inflateInit(&zs);
+    if (rc != Z_OK)
+        throw CvlDecodeError(zlibMessage("decompressione: ", rc, zs));
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
+    QByteArray out(maxBytes, Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = uInt(std::min<qsizetype>(bytes.size(), std::numeric_limits<uInt>::max()));
+    zs.next_out = reinterpret_cast<unsigned char*>(out.data());
+    zs.avail_out = uInt(maxBytes);
+    rc = inflate(&zs, Z_SYNC_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+        throw CvlDecodeError(zlibMessage("decompressione: ", rc, zs));
+    out.truncate(maxBytes - qsizetype(zs.avail_out));
     return out;
 }
 
@@ -183,6 +207,11 @@ QString streamToZlibBase64(CvlStream& stream)
 CvlStream zlibBase64ToStream(const QString& text)
 {
     return CvlStream(zlibDecompress(base64DecodeLenient(text.toLatin1())));
+}
+
+CvlStream zlibBase64ToStream(QByteArrayView text, qsizetype maxBytes)
+{
+    return CvlStream(zlibDecompress(base64DecodeLenient(text), maxBytes));
 }
 
 QString jsonToZlibBase64(const QString& json)

@@ -14,15 +14,27 @@ QByteArray base64DecodeLenient(QByteArrayView text);
 
 // zlib at level 9 (window 15, memory level 8), 32 KiB buffers each way.
 QByteArray zlibCompress(const QByteArray& bytes);
-// Raises CvlDecodeError when the data is not one complete zlib stream.
-QByteArray zlibDecompress(const QByteArray& bytes);
+// The largest decompressed payload accepted by default (answers of the server).
+inline constexpr qsizetype kMaxDecompressedBytes = qsizetype(512) << 20;
+// Past this many output bytes, a stream that expands more than
+// kMaxCompressionRatio times its input so far is taken for a compression bomb:
+// real payloads (text and numbers) stay far below it.
+inline constexpr qsizetype kRatioCheckFrom = qsizetype(16) << 20;
+inline constexpr qsizetype kMaxCompressionRatio = 500;
+
+// Raises CvlDecodeError when the data is not one complete zlib stream, when it
+// expands beyond maxBytes or looks like a compression bomb; it stops inflating
+// at that moment, so a bomb never costs more than the limit.
+QByteArray zlibDecompress(QByteArrayView bytes, qsizetype maxBytes = kMaxDecompressedBytes);
+// At most the first maxBytes of the decompressed data, for a look at a header:
+// a stream that is cut short is no error; data that is not zlib is.
+QByteArray zlibDecompressPrefix(QByteArrayView bytes, qsizetype maxBytes);
 
 // Rewinds the stream and returns its compressed Base64 text; on a compressor
 // error logs "Errore: …" and returns the empty text.
 QString streamToZlibBase64(CvlStream& stream);
 CvlStream zlibBase64ToStream(const QString& text);
+// The same from the ASCII bytes of the text, with a limit on the decompressed size.
+CvlStream zlibBase64ToStream(QByteArrayView text, qsizetype maxBytes);
 QString jsonToZlibBase64(const QString& json);
 QString zlibBase64ToJson(const QString& text);
-
-// The largest decompressed payload accepted: guards against compression bombs.
-inline constexpr qsizetype kMaxDecompressedBytes = qsizetype(1) << 30;

@@ -18,3 +18,6 @@ public:
 
 // The user-facing text of every transport failure.
 inline constexpr const char* kErroreConnessione = "Si è verificato un errore di connessione.";
+// An answer over the size limit of the session (64 MiB by default).
+inline constexpr const char* kErroreRispostaTroppoGrande =
+    "La risposta del server è troppo grande: l'operazione è stata interrotta.";

@@ -144,9 +144,11 @@ void Reader::intList(const char* n, std::vector<int32_t>& l)
     std::vector<int32_t> fresh;
     fresh.reserve(a.size());
     for (const QJsonValue& e : a) {
-        if (!e.isDouble())
-            throw typeError(n, "una lista di interi");
-        fresh.push_back(static_cast<int32_t>(e.toDouble()));
+        const double d = e.toDouble();
+        // Out of range, the conversion to int32_t is undefined: refuse the value.
+        if (!e.isDouble() || !(d >= INT32_MIN && d <= INT32_MAX) || d != std::floor(d))
+            throw typeError(n, "una lista di interi a 32 bit");
+        fresh.push_back(static_cast<int32_t>(d));
     }
     l = std::move(fresh);
 }

@@ -5,6 +5,7 @@
 #include "foundation/cvlpath.h"
 #include "platform/inifile.h"
 #include "protocol/actionclients.h"
+#include "protocol/posthttp.h"
 #include "session/sessionlib.h"
 
 namespace {
@@ -41,6 +42,28 @@ QString TManagerParametri::percorsoIniFile()
     return CvlPath::EsplicitaPathCartelleSpeciali(QString::fromLatin1(CvlCostanti::FileIni));
 }
 
+namespace {
+
+// Optional limits of the remote calls; a missing or non-positive value keeps the default.
+void leggiLimitiRete(const IniFile& ini, TSessionLib& s)
+{
+    const QString sezione = QStringLiteral("Rete");
+    auto leggi = [&](const char* chiave, int predefinito) {
+        const int v = ini.readInteger(sezione, QLatin1String(chiave), predefinito);
+        return v > 0 ? v : predefinito;
+    };
+    s.CvConnectTimeout = leggi("timeout_connessione_ms", s.CvConnectTimeout);
+    const TLimitiChiamata predefiniti;
+    TLimitiChiamata l;
+    l.stallBytesPerSecond = leggi("stallo_byte_al_secondo", predefiniti.stallBytesPerSecond);
+    l.stallSeconds = leggi("stallo_secondi", predefiniti.stallSeconds);
+    l.totalSeconds = leggi("timeout_totale_secondi", predefiniti.totalSeconds);
+    l.maxRispostaBytes = qint64(leggi("max_risposta_mib", int(predefiniti.maxRispostaBytes >> 20))) << 20;
+    impostaLimitiChiamata(l);
+}
+
+} // namespace
+
 TMxEsito TManagerParametri::LoadParametriDaIniFile()
 {
     TMxEsito esito;
@@ -60,6 +83,7 @@ TMxEsito TManagerParametri::LoadParametriDaIniFile()
         s->codClienteDefault = ini.readString(QStringLiteral("Login"), QStringLiteral("cod_cliente_default"));
         s->CvUrl = ini.readString(QStringLiteral("Url"), QStringLiteral("server"));
         s->CvCaFile = ini.readString(QStringLiteral("Url"), QStringLiteral("ca_file"));
+        leggiLimitiRete(ini, *s);
         s->formatoStampaEtichetta = ini.readString(QStringLiteral("Stampa"), QStringLiteral("formato_etichetta"));
         s->formatoStampaManifest = ini.readString(QStringLiteral("Stampa"), QStringLiteral("formato_manifest"));
         s->urlStampanteZpl = ini.readString(QStringLiteral("Stampa"), QStringLiteral("url_stampante_zpl"));

@@ -1,5 +1,6 @@
 #include "foundation/cvlcostanti.h"
 #include "startup/formaggiornamentoversione.h"
+#include "protocol/posthttp.h"
 #include "startup/loginform.h"
 #include "ui/importaordiniform.h"
 #include "ui/stile.h"
@@ -28,6 +29,8 @@ int main(int argc, char* argv[])
     // The login window hides while the main window is open and may come back
     // after a logout: only its own closing ends the program.
     app.setQuitOnLastWindowClosed(false);
+    // Windows keep painting while a server call waits; input waits for it.
+    impostaAttesaConEventi(true);
 
     TLoginForm login;
     QObject::connect(&login, &TLoginForm::terminato, &app, &QCoreApplication::quit, Qt::QueuedConnection);

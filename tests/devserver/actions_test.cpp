@@ -533,8 +533,28 @@ TEST(DevServerUtente, PasswordChangeTakesEffectAndIsStoredHashed)
         EXPECT_EQ(bytes.find(segreto.toStdString()), std::string::npos) << segreto.toStdString();
 }
 
-TEST_F(ActionsTest, GlobalParametersAreUpdatedBySectionAndName)
+// Global parameters hold for every customer: only the global administrator
+// (level 1) writes them; an administrator of some customers (level 2) is refused.
+TEST(DevServerParametri, GlobalParametersAreUpdatedBySectionAndName)
 {
+    DevServerProcess server;
+    auto url = [&] { return server.baseUrl(); };
+    {
+        CvBeanList<TCvDbBeanparametro> una;
+        auto p = std::make_unique<TCvDbBeanparametro>();
+        p->setCvDbsezione(QStringLiteral("stampa"));
+        p->setCvDbnome_parametro(QStringLiteral("formato_etichetta_predefinito"));
+        p->setCvDbvalore(QStringLiteral("ZPL_10x15"));
+        una.push_back(std::move(p));
+        TActionUpdateParametriRequest up;
+        up.listDbBeanParametro.lend(una);
+        const auto rifiuto = chiama<TActionUpdateParametriResponse>(url(), up);
+        EXPECT_EQ(rifiuto.beanMeta.codErrore, 1);
+        EXPECT_EQ(rifiuto.beanMeta.infoErrore, QStringLiteral("Utente non abilitato alla modifica dei parametri"));
+        up.listDbBeanParametro.reclaim();
+    }
+    impostaLivelloAccesso(server.dbPath(), "demo", int(TLivelloAccesso::SuperAdmin));
+
     CvBeanList<TCvDbBeanparametro> lista;
     const struct {
         const char* sezione;

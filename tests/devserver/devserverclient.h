@@ -3,6 +3,7 @@
 // Calls the dev server the way the client does: one POST per action, a fresh
 // connection each time, the request in the given encoding.
 
+#include "devserver/sqlitedb.h"
 #include "protocol/actions.h"
 #include "support/devserver.h"
 
@@ -87,3 +88,14 @@ protected:
     static const std::string& url() { return s_server->baseUrl(); }
     static inline DevServerProcess* s_server = nullptr;
 };
+
+// Sets a user's access level straight in the server's database (the server
+// reads it at every call).
+inline void impostaLivelloAccesso(const std::string& dbPath, const char* username, int livello)
+{
+    TSqliteDb db(QString::fromStdString(dbPath));
+    auto st = db.prepare("UPDATE utente SET id_livello_accesso = ? WHERE username = ?");
+    st.bindInt(1, livello);
+    st.bindText(2, QLatin1String(username));
+    st.step();
+}
