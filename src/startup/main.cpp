@@ -1,3 +1,4 @@
+#include "platform/traduzioni.h"
 #include "startup/loginform.h"
 #include "ui/stile.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane Client"));
+    platform::installaTraduzioniQt(app);
     Stile::applicaStileApplicazione(app);
     // The login window hides while the main window is open and may come back
     // after a logout: only its own closing ends the program.

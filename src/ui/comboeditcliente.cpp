@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -79,16 +80,29 @@ void ComboEditCliente::showPopup()
 
 bool ComboEditCliente::eventFilter(QObject* watched, QEvent* event)
 {
+    QAbstractItemView* popup = m_completer->popup();
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && isEnabled())
         emit pressioneMouse();
-    if (event->type() == QEvent::KeyPress) {
+    if (watched == lineEdit() && event->type() == QEvent::FocusOut && !isListaAperta()) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+            emit abbandono();
+    }
+    if (event->type() == QEvent::KeyPress && (watched == lineEdit() || watched == popup)) {
         const auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            QAbstractItemView* popup = m_completer->popup();
-            if (watched == popup && popup->currentIndex().isValid())
-                return false; // the completer activates the highlighted entry
+            // Neither the completer nor the combo sees this Enter: each
+            // would otherwise report its own choice of the same entry.
+            const QModelIndex evidenziata = watched == popup ? popup->currentIndex() : QModelIndex();
             popup->hide();
-            emit invio();
+            if (evidenziata.isValid())
+                emit voceScelta(evidenziata.row());
+            else
+                emit invio();
+            return true;
+        }
+        if (ke->key() == Qt::Key_Escape && watched == lineEdit() && !isListaAperta()) {
+            emit abbandono();
             return true;
         }
     }
