@@ -20,6 +20,11 @@ ComboEditCliente::ComboEditCliente(QWidget* parent) : QComboBox(parent)
     // completer with its own selection logic.
     lineEdit()->setCompleter(m_completer);
     lineEdit()->installEventFilter(this);
+    // The combo would choose an entry by itself whenever the text matches one
+    // (at each Enter and each loss of focus): a second, unasked choice and
+    // reload. Only the operator's choices count here.
+    disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
+    disconnect(lineEdit(), SIGNAL(returnPressed()), this, nullptr);
     m_completer->popup()->installEventFilter(this);
 
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { emit digitazione(); });

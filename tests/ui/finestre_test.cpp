@@ -805,7 +805,7 @@ private slots:
         QCOMPARE(idSpuntati(m).size(), size_t(3));
         cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColPeso, 2);
         premi(QStringLiteral("Space"));
-        QCOMPARE(stampa.GridOrdini->state(), QAbstractItemView::NoState);
+        QVERIFY2(!stampa.GridOrdini->findChild<QLineEdit*>(), "Space opened no editor");
         QCOMPARE(idSpuntati(m), (std::vector<int>{riga(1), riga(0)}));
         QVERIFY(!m.isOrdiniModificati());
     }
