@@ -27,7 +27,10 @@ ComboEditCliente::ComboEditCliente(QWidget* parent) : QComboBox(parent)
     disconnect(lineEdit(), SIGNAL(returnPressed()), this, nullptr);
     m_completer->popup()->installEventFilter(this);
 
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { emit digitazione(); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        m_navigato = false;
+        emit digitazione();
+    });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int i) { emit voceScelta(i); });
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this](const QModelIndex& index) { emit voceScelta(index.row()); });
@@ -83,33 +86,58 @@ void ComboEditCliente::showPopup()
         QComboBox::showPopup();
 }
 
+bool ComboEditCliente::tastoSpeciale(const QKeyEvent* ke, bool dalPopup)
+{
+    QAbstractItemView* popup = m_completer->popup();
+    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+        // Neither the completer nor the combo sees this Enter: each would
+        // otherwise report its own choice. An entry counts as chosen only
+        // when the operator moved to it, not when the list highlights it.
+        const QModelIndex evidenziata = dalPopup && m_navigato ? popup->currentIndex() : QModelIndex();
+        popup->hide();
+        m_navigato = false;
+        if (evidenziata.isValid())
+            emit voceScelta(evidenziata.row());
+        else
+            emit invio();
+        return true;
+    }
+    if (ke->key() == Qt::Key_Escape && !dalPopup && !isListaAperta()) {
+        emit abbandono();
+        return true;
+    }
+    if (dalPopup)
+        switch (ke->key()) {
+        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+            m_navigato = true;
+            break;
+        default: break;
+        }
+    return false;
+}
+
+void ComboEditCliente::keyPressEvent(QKeyEvent* event)
+{
+    if (!view()->isVisible() && tastoSpeciale(event, false))
+        return;
+    QComboBox::keyPressEvent(event);
+}
+
+void ComboEditCliente::focusOutEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason motivo = event->reason();
+    if (!isListaAperta() && motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+        emit abbandono();
+    QComboBox::focusOutEvent(event);
+}
+
 bool ComboEditCliente::eventFilter(QObject* watched, QEvent* event)
 {
     QAbstractItemView* popup = m_completer->popup();
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && isEnabled())
         emit pressioneMouse();
-    if (watched == lineEdit() && event->type() == QEvent::FocusOut && !isListaAperta()) {
-        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
-        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
-            emit abbandono();
-    }
-    if (event->type() == QEvent::KeyPress && (watched == lineEdit() || watched == popup)) {
-        const auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            // Neither the completer nor the combo sees this Enter: each
-            // would otherwise report its own choice of the same entry.
-            const QModelIndex evidenziata = watched == popup ? popup->currentIndex() : QModelIndex();
-            popup->hide();
-            if (evidenziata.isValid())
-                emit voceScelta(evidenziata.row());
-            else
-                emit invio();
-            return true;
-        }
-        if (ke->key() == Qt::Key_Escape && watched == lineEdit() && !isListaAperta()) {
-            emit abbandono();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && (watched == lineEdit() || watched == popup)
+        && tastoSpeciale(static_cast<QKeyEvent*>(event), watched == popup))
+        return true;
     return QComboBox::eventFilter(watched, event);
 }

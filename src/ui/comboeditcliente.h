@@ -35,8 +35,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The combo itself has the focus and hands keys to its text field
+    // directly: Enter and Escape are read here too.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Enter and Escape, wherever they arrive; true when handled.
+    bool tastoSpeciale(const QKeyEvent* event, bool dalPopup);
+    bool m_navigato = false; // the operator moved through the suggestions
     QStringList m_voci;
     QCompleter* m_completer;
     QStringListModel* m_modelloSuggerimenti;

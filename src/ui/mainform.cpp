@@ -178,6 +178,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The focus moves while the window goes: nothing may reach it any more.
+    ComboEditCliente_->blockSignals(true);
     segnalaAperturaFallita(false);
     notifierGui().primaDelMessaggio = nullptr;
     if (istanzaCorrente() == this)

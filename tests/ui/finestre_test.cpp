@@ -95,6 +95,9 @@ void tasto(Qt::Key key, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
     QWidget* w = destinatarioTasti();
     QVERIFY2(w, "nessun widget ha il fuoco");
     QTest::keyClick(w, key, modificatori);
+    // What the event loop would run before the next key (a grid editor
+    // hands its text over this way).
+    QCoreApplication::processEvents();
 }
 
 // Types text one key at a time, each to whatever has the focus by then.
@@ -118,6 +121,7 @@ void premi(const QString& sequenza)
         {QStringLiteral("Return"), Qt::Key_Return}, {QStringLiteral("Space"), Qt::Key_Space},
         {QStringLiteral("Escape"), Qt::Key_Escape}, {QStringLiteral("Down"), Qt::Key_Down},
         {QStringLiteral("Backspace"), Qt::Key_Backspace}, {QStringLiteral("F5"), Qt::Key_F5},
+        {QStringLiteral("Right"), Qt::Key_Right},
     };
     for (const QString& parola : sequenza.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (parola.startsWith(QLatin1String("T:")))
@@ -854,9 +858,12 @@ private slots:
         const QString daInviare = mf.TabControlMain->tabText(2);
 
         cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColSelezione, 0);
-        cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColPeso, 0);
+        // To the "Peso" cell with the arrows, then the new weight.
+        for (int c = OrdiniGridModel::ColSelezione; c < OrdiniGridModel::ColPeso; ++c)
+            premi(QStringLiteral("Right"));
+        QCOMPARE(stampa.GridOrdini->currentIndex().column(), int(OrdiniGridModel::ColPeso));
         premi(QStringLiteral("T:7,5 Return"));
-        QCOMPARE(ordine->cvDbBeanSpedizione.cvDbpeso, 7.5);
+        QVERIFY2(ordine->cvDbBeanSpedizione.cvDbpeso == 7.5, qPrintable(m_interazione->messaggi.join('|')));
         QVERIFY(stampa.BtnApplicaModifiche->isVisible());
 
         m_interazione->scelte = {Interazione::SceltaModifiche(scelta)};
@@ -915,7 +922,7 @@ private slots:
         QTest::newRow("digita, Esc, Invio") << "CtrlA T:orv Escape Return" << "ORVALIS" << 1;
         QTest::newRow("freccia sulla voce e Invio") << "CtrlA T:orv Down Return" << "ORVALIS" << 1;
         QTest::newRow("svuota e Invio") << "CtrlA Backspace Return" << "" << 1;
-        QTest::newRow("svuota, Esc, Invio") << "CtrlA Backspace Escape Return" << "" << 1;
+        QTest::newRow("svuota, Esc (rinuncia), Invio") << "CtrlA Backspace Escape Return" << "VISTARO" << 1;
         QTest::newRow("più clienti: Invio mostra la lista") << "CtrlA T:s Return" << "VISTARO" << 0;
         QTest::newRow("più clienti: Invio, freccia, Invio") << "CtrlA T:s Return Down Return" << "ORVALIS" << 1;
         QTest::newRow("Invio sul cliente corrente") << "Return" << "VISTARO" << 1;
@@ -930,7 +937,7 @@ private slots:
         QVERIFY(apriMainForm(QStringLiteral("VISTARO")));
         ComboEditCliente& combo = *m_form->ComboEditCliente_;
         QTest::mouseClick(combo.lineEdit(), Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo.lineEdit()));
+        QVERIFY(QApplication::focusWidget() == &combo || QApplication::focusWidget() == combo.lineEdit());
         const int prima = this->ricariche();
         premi(tasti);
         QCOMPARE(SessionLib()->getCodiceCliente(), cliente);
