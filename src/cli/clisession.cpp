@@ -1,10 +1,15 @@
 #include "cli/clisession.h"
 
 #include "foundation/cvllogger.h"
+#include "foundation/cvlpath.h"
 #include "session/login.h"
 #include "session/sessionlib.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
 
 bool parseCliOptions(const QStringList& args, CliOptions& options, QString& error)
 {
@@ -52,10 +57,62 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
     return true;
 }
 
+namespace {
+// Beside the window's own log, "cv_client.log".
+constexpr const char* kFileLogCli = "[documenti]\\Corvane\\logs\\cv_cli.log";
+} // namespace
+
+QStringList argomentiSenzaSegreti(const QStringList& argomenti)
+{
+    QStringList r;
+    bool segreto = false;
+    for (const QString& a : argomenti) {
+        if (segreto)
+            r << QStringLiteral("***");
+        else if (a.startsWith(QLatin1String("--password=")))
+            r << QStringLiteral("--password=***");
+        else
+            r << a;
+        segreto = !segreto && a == QLatin1String("--password");
+    }
+    return r;
+}
+
+LogCli::LogCli(const QStringList& argomenti)
+{
+    QString file;
+    const qsizetype i = argomenti.indexOf(QLatin1String("--log"));
+    if (i >= 0 && i + 1 < argomenti.size())
+        file = argomenti[i + 1];
+    else
+        file = CvlPath::EsplicitaPathCartelleSpeciali(QLatin1String(kFileLogCli));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    try {
+        CvlLogger::LogStart(QString(), file, QString());
+    } catch (const std::exception& e) {
+        // The command still runs; it only leaves no trace.
+        printText(stderr, QStringLiteral("Avviso: impossibile scrivere il log %1: %2\n").arg(file, QString::fromLocal8Bit(e.what())));
+        return;
+    }
+    const QStringList scritti = argomentiSenzaSegreti(argomenti);
+    Log(QStringLiteral("Parametri eseguibile in input: (") + QString::number(scritti.size()) + QStringLiteral(")"));
+    for (const QString& a : scritti)
+        Log(QLatin1Char('\'') + a + QLatin1Char('\''));
+}
+
+LogCli::~LogCli()
+{
+    if (CvlLogger::logFileName().isEmpty())
+        return;
+    try {
+        CvlLogger::LogEnd();
+    } catch (const std::exception&) {
+        // The end line is lost; the command's outcome stands.
+    }
+}
+
 TMxEsito apriSessioneCli(const CliOptions& options, Notifier& notifier)
 {
-    if (!options.logFile.isEmpty())
-        CvlLogger::LogStart(QString(), options.logFile, QString());
     const TMxEsito ini = PreparaSessioneNonAutenticata(notifier);
     TSessionLib& s = *SessionLib();
     if (!options.server.isEmpty())
@@ -75,6 +132,8 @@ TMxEsito apriSessioneCli(const CliOptions& options, Notifier& notifier)
     const TMxEsito esito = Login(FormToBeanAutenticazione(user, password));
     if (!esito.isOk)
         return esito;
+    // From here on the lines carry the user, as in the window.
+    CvlLogger::LogSetUsername(s.BeanAutenticazione.username);
     ScegliClienteCorrente(options.customer.isEmpty() ? s.codClienteDefault : options.customer);
     return esito;
 }

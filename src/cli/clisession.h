@@ -20,6 +20,19 @@ struct CliOptions {
     QStringList rest;
 };
 
+// The tool's log, as the window keeps its own: "[documenti]/Corvane/logs/cv_cli.log"
+// (or the file after --log), the start block, the arguments with the value of
+// --password hidden, and the end line when the command is done.
+class LogCli {
+public:
+    explicit LogCli(const QStringList& argomenti);
+    ~LogCli();
+    LogCli(const LogCli&) = delete;
+    LogCli& operator=(const LogCli&) = delete;
+};
+// The arguments as they may be written down: a password never is.
+QStringList argomentiSenzaSegreti(const QStringList& argomenti);
+
 // Reads the shared options; an unknown option or a missing value is an error.
 bool parseCliOptions(const QStringList& args, CliOptions& options, QString& error);
 

@@ -1,4 +1,5 @@
 #include "cli/importcommands.h"
+#include "cli/clisession.h"
 #include "cli/ordercommands.h"
 #include "cli/payloadcommand.h"
 #include "cli/sessioncommands.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
+    const LogCli registro(args);
     const QString command = args.value(0);
     if (!args.isEmpty())
         args.removeFirst();

@@ -418,9 +418,10 @@ void ordine(TSqliteDb& db, int idCliente, int account, int n, TSpedizioneStato s
             const Indirizzo& mitt, int& ldv)
 {
     const Indirizzo& d = kDestinatari[size_t(n) % std::size(kDestinatari)];
-    // Every order of the demo lies within the last month, so that the tracking
-    // pages (the last 90 days up to today) show them all.
-    const double giorno = adesso() - 30 + (n % 100) * 0.7;
+    // Orders of the last weeks: the later in a customer's plan, the older
+    // (the sent ones), and every one at least two days back, so that its
+    // tracking events are in the past too.
+    const double giorno = adesso() - 2 - (n % 100) * 1.3;
     TCvDbBeanspedizione s;
     s.setCvDbid_cliente(idCliente);
     s.setCvDbid_account_corriere(account);

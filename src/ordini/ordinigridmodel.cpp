@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -72,13 +74,19 @@ void OrdiniGridModel::SetOrdini(const std::vector<TBeanSpedizione*>& ordini)
     beginResetModel();
     if (m_tab == Tab::Storico)
         m_selezionati.clear();
+    m_ordiniTab = ordini;
     m_visualizzati.clear();
     m_visualizzati.reserve(ordini.size());
-    for (TBeanSpedizione* o : ordini)
+    std::unordered_set<int32_t> presenti;
+    presenti.reserve(ordini.size());
+    for (TBeanSpedizione* o : ordini) {
+        presenti.insert(o->cvDbBeanSpedizione.cvDbid_spedizione);
         if (IsOrdineVisualizzato(*o))
             m_visualizzati.push_back(o);
-    if (m_tab == Tab::NuoviOrdini || m_tab == Tab::Stampa)
-        m_ordiniModificati = false;
+    }
+    // An order that left the tab (printed, sent, cancelled, another
+    // customer's) is no longer ticked; one hidden by the search stays ticked.
+    std::erase_if(m_selezionati, [&](int32_t id) { return !presenti.count(id); });
     endResetModel();
     OrdinaGridOrdini(std::nullopt, false);
 }
@@ -149,33 +157,46 @@ void OrdiniGridModel::OrdinaGridOrdini(std::optional<int> column, bool ordinamen
     m_colonnaOrdinata = column;
     m_crescente = ordinamentoCrescente;
     const std::vector<int> p = GetIndiciOrdinati(column, ordinamentoCrescente);
-    std::vector<int> posizione(p.size());
-    for (size_t i = 0; i < p.size(); ++i)
-        posizione[size_t(p[i])] = int(i);
-
-    std::vector<int> selezione;
-    for (int s : m_selezionati)
-        if (s >= 0 && size_t(s) < p.size())
-            selezione.push_back(posizione[size_t(s)]);
     std::vector<TBeanSpedizione*> visualizzati;
     visualizzati.reserve(p.size());
     for (int i : p)
         visualizzati.push_back(m_visualizzati[size_t(i)]);
 
+    // The ticks are order ids: a new row order leaves them as they are.
     beginResetModel();
-    m_selezionati = std::move(selezione);
     m_visualizzati = std::move(visualizzati);
     endResetModel();
     emit selezioneCambiata();
 }
 
+std::vector<int> OrdiniGridModel::listIndiciOrdiniSelezionati() const
+{
+    std::vector<int> righe;
+    if (m_selezionati.empty())
+        return righe;
+    std::unordered_map<int32_t, int> riga;
+    riga.reserve(m_visualizzati.size());
+    for (size_t i = 0; i < m_visualizzati.size(); ++i)
+        riga.emplace(m_visualizzati[i]->cvDbBeanSpedizione.cvDbid_spedizione, int(i));
+    for (int32_t id : m_selezionati)
+        if (const auto it = riga.find(id); it != riga.end())
+            righe.push_back(it->second);
+    return righe;
+}
+
 std::vector<TBeanSpedizione*> OrdiniGridModel::ordiniSelezionati() const
 {
     std::vector<TBeanSpedizione*> ordini;
-    for (int s : m_selezionati)
-        if (s >= 0 && size_t(s) < m_visualizzati.size())
-            ordini.push_back(m_visualizzati[size_t(s)]);
+    for (int r : listIndiciOrdiniSelezionati())
+        ordini.push_back(m_visualizzati[size_t(r)]);
     return ordini;
+}
+
+bool OrdiniGridModel::isRigaSelezionata(int row) const
+{
+    if (row < 0 || size_t(row) >= m_visualizzati.size())
+        return false;
+    return std::find(m_selezionati.begin(), m_selezionati.end(), idRiga(row)) != m_selezionati.end();
 }
 
 void OrdiniGridModel::clearSelezione()
@@ -184,16 +205,47 @@ void OrdiniGridModel::clearSelezione()
     ridisegna();
 }
 
+void OrdiniGridModel::invertiSelezione(int row)
+{
+    if (row < 0 || size_t(row) >= m_visualizzati.size())
+        return;
+    const int32_t id = idRiga(row);
+    const auto it = std::find(m_selezionati.begin(), m_selezionati.end(), id);
+    if (it == m_selezionati.end())
+        m_selezionati.push_back(id);
+    else
+        m_selezionati.erase(it);
+    ridisegna();
+}
+
+void OrdiniGridModel::selezionaTutti()
+{
+    for (int r = 0; r < int(m_visualizzati.size()); ++r)
+        if (!isRigaSelezionata(r))
+            m_selezionati.push_back(idRiga(r));
+    ridisegna();
+}
+
+void OrdiniGridModel::setOrdiniModificati(bool modificati)
+{
+    if (m_ordiniModificati == modificati)
+        return;
+    m_ordiniModificati = modificati;
+    emit ordiniModificati();
+}
+
 void OrdiniGridModel::headerClick(int column)
 {
     if (column == ColSelezione) {
-        if (m_selezionati.size() < m_visualizzati.size()) {
-            m_selezionati.resize(m_visualizzati.size());
-            std::iota(m_selezionati.begin(), m_selezionati.end(), 0);
+        if (listIndiciOrdiniSelezionati().size() < m_visualizzati.size()) {
+            selezionaTutti();
         } else {
-            m_selezionati.clear();
+            std::unordered_set<int32_t> mostrati;
+            for (const TBeanSpedizione* o : m_visualizzati)
+                mostrati.insert(o->cvDbBeanSpedizione.cvDbid_spedizione);
+            std::erase_if(m_selezionati, [&](int32_t id) { return mostrati.count(id) > 0; });
+            ridisegna();
         }
-        ridisegna();
         return;
     }
     const bool crescente = m_colonnaOrdinata != column || !m_crescente;
@@ -206,17 +258,15 @@ void OrdiniGridModel::cellClick(int column, int row)
         return;
     if (m_tab == Tab::Stampa && isColonnaModificabile(column))
         return;
-    const auto it = std::find(m_selezionati.begin(), m_selezionati.end(), row);
     if (column == ColSelezione) {
-        if (it == m_selezionati.end())
-            m_selezionati.push_back(row);
-        else
-            m_selezionati.erase(it);
-    } else if (it != m_selezionati.end() && m_selezionati.size() == 1) {
-        m_selezionati.clear();
-    } else {
-        m_selezionati = {row};
+        invertiSelezione(row);
+        return;
     }
+    const std::vector<int> righe = listIndiciOrdiniSelezionati();
+    if (righe.size() == 1 && righe.front() == row)
+        m_selezionati.clear();
+    else
+        m_selezionati = {idRiga(row)};
     ridisegna();
 }
 
@@ -246,7 +296,11 @@ QString OrdiniGridModel::formattaNumero(double value)
 QString OrdiniGridModel::formattaDataOra(double dayCount)
 {
     const QDateTime dt = CvlFormato::daGiorni(dayCount);
-    QString text = QLocale().toString(dt.date(), QLocale::ShortFormat);
+    // The system's short date, with the year always in four digits.
+    QString formato = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!formato.contains(QLatin1String("yyyy")))
+        formato.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    QString text = QLocale().toString(dt.date(), formato);
     if (dt.time() != QTime(0, 0))
         text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
     return text;
@@ -305,9 +359,7 @@ QVariant OrdiniGridModel::data(const QModelIndex& index, int role) const
     if (column == ColSelezione) {
         if (role != Qt::CheckStateRole)
             return {};
-        const bool selezionato =
-            std::find(m_selezionati.begin(), m_selezionati.end(), index.row()) != m_selezionati.end();
-        return selezionato ? Qt::Checked : Qt::Unchecked;
+        return isRigaSelezionata(index.row()) ? Qt::Checked : Qt::Unchecked;
     }
     if (column == ColOrigine) {
         if (role != OrigineRole)

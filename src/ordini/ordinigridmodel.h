@@ -10,9 +10,13 @@
 
 // The order grid shared by the five order tabs: the displayed orders (a
 // non-owning list, rebuilt by SetOrdini from the tab's orders through the
-// search filter), the selection as row positions in selection order, the
-// sort by header with the selection carried across, and in-place editing of
-// parcels, weight and volume where the tab allows it. The view only paints.
+// search filter), the ticked orders, the sort by header, and in-place editing
+// of parcels, weight and volume where the tab allows it. The view only paints.
+//
+// The ticks belong to orders, kept by id in the order they were ticked: they
+// follow the orders across sorts, new lists and searches, an order that is no
+// longer among the tab's orders drops out, and the commands see only ticked
+// orders that are shown.
 class OrdiniGridModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -34,12 +38,24 @@ public:
 
     void SetOrdini(const std::vector<TBeanSpedizione*>& ordini);
     const std::vector<TBeanSpedizione*>& listBeanSpedizioneVisualizzati() const { return m_visualizzati; }
-    const std::vector<int>& listIndiciOrdiniSelezionati() const { return m_selezionati; }
-    // The selected orders, in selection order.
+    // All the tab's orders, shown or hidden by the search.
+    const std::vector<TBeanSpedizione*>& ordiniTab() const { return m_ordiniTab; }
+    // The rows of the ticked orders that are shown, in the order they were ticked.
+    std::vector<int> listIndiciOrdiniSelezionati() const;
+    // The ticked orders that are shown, in the order they were ticked.
     std::vector<TBeanSpedizione*> ordiniSelezionati() const;
+    // Ids of every ticked order, shown or hidden by the search.
+    const std::vector<int32_t>& idSelezionati() const { return m_selezionati; }
+    bool isRigaSelezionata(int row) const;
     void clearSelezione();
+    // Ticks or unticks the order of a row (Space, the check box).
+    void invertiSelezione(int row);
+    // Ticks every shown order (Ctrl+A).
+    void selezionaTutti();
+    // Edits stay pending until they are applied or the tab's orders are
+    // loaded again; a new list of the same orders (a search) keeps them.
     bool isOrdiniModificati() const { return m_ordiniModificati; }
-    void setOrdiniModificati(bool modificati) { m_ordiniModificati = modificati; }
+    void setOrdiniModificati(bool modificati);
     std::optional<int> colonnaOrdinataCorrente() const { return m_colonnaOrdinata; }
     bool isColonnaOrdinataCrescente() const { return m_crescente; }
 
@@ -79,11 +95,13 @@ signals:
 
 private:
     void ridisegna();
+    int32_t idRiga(int row) const { return m_visualizzati[size_t(row)]->cvDbBeanSpedizione.cvDbid_spedizione; }
 
     Tab m_tab;
     QString m_testoRicerca;
+    std::vector<TBeanSpedizione*> m_ordiniTab;
     std::vector<TBeanSpedizione*> m_visualizzati;
-    std::vector<int> m_selezionati;
+    std::vector<int32_t> m_selezionati; // order ids, in the order they were ticked
     bool m_ordiniModificati = false;
     std::optional<int> m_colonnaOrdinata;
     bool m_crescente = false;

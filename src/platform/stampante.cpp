@@ -1,6 +1,9 @@
 #include "platform/stampante.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QProcess>
 
 #include <cerrno>
@@ -42,7 +45,28 @@ QString copiaSuStampante(const QString& file, const QString& path)
 }
 
 namespace {
+
 bool g_apriAbilitato = true;
+
+std::function<void(const QString&)>& avvisoAperturaFallita()
+{
+    static std::function<void(const QString&)> avviso;
+    return avviso;
+}
+
+bool fallita(const QString& fileOrUrl)
+{
+    if (avvisoAperturaFallita())
+        avvisoAperturaFallita()(fileOrUrl);
+    return false;
+}
+
+bool isIndirizzo(const QString& fileOrUrl)
+{
+    static const QRegularExpression schema(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(//|[^/\\\\])"));
+    return schema.match(fileOrUrl).hasMatch() && !QFileInfo(fileOrUrl).exists();
+}
+
 } // namespace
 
 void setApriFileAbilitato(bool abilitato)
@@ -50,19 +74,46 @@ void setApriFileAbilitato(bool abilitato)
     g_apriAbilitato = abilitato;
 }
 
+void setAvvisoAperturaFallita(std::function<void(const QString&)> avviso)
+{
+    avvisoAperturaFallita() = std::move(avviso);
+}
+
 bool apriFile(const QString& fileOrUrl)
 {
     if (!g_apriAbilitato)
         return true;
+    if (fileOrUrl.isEmpty() || (!isIndirizzo(fileOrUrl) && !QFileInfo::exists(fileOrUrl)))
+        return fallita(fileOrUrl);
     const QString registro = qEnvironmentVariable("CORVANE_OPEN_LOG");
     if (!registro.isEmpty()) {
         QFile f(registro);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-            return false;
+            return fallita(fileOrUrl);
         f.write(fileOrUrl.toUtf8() + '\n');
         return true;
     }
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {fileOrUrl});
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return fallita(fileOrUrl);
+    // xdg-open tells by its exit code whether a handler took the file; on
+    // some desktops it waits for the handler, so the answer is heard later.
+    auto* processo = new QProcess;
+    processo->setProgram(opener);
+    processo->setArguments({fileOrUrl});
+    processo->setStandardOutputFile(QProcess::nullDevice());
+    processo->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(processo, &QProcess::finished, processo, [processo, fileOrUrl](int codice, QProcess::ExitStatus stato) {
+        if (stato != QProcess::NormalExit || codice != 0)
+            fallita(fileOrUrl);
+        processo->deleteLater();
+    });
+    processo->start();
+    if (!processo->waitForStarted(5000)) {
+        delete processo;
+        return fallita(fileOrUrl);
+    }
+    return true;
 }
 
 } // namespace platform

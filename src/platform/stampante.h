@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // Hands a raw file to a printer: `path` is a device (/dev/usb/lp0), a plain
@@ -9,9 +11,13 @@ namespace platform {
 // through lp. Returns an empty text on success, else the system's description.
 QString copiaSuStampante(const QString& file, const QString& path);
 
-// Opens a file or address with the desktop's default handler. Tests set
-// CORVANE_OPEN_LOG to a file that records the request instead.
+// Opens a file or address with the desktop's default handler. False when it
+// cannot even be tried (a missing file, no opener); a handler that gives up
+// later is reported too. Either way the failure notice (below) gets the path.
+// Tests set CORVANE_OPEN_LOG to a file that records the request instead.
 bool apriFile(const QString& fileOrUrl);
+// Who hears of a failed open: the windows show a message; none by default.
+void setAvvisoAperturaFallita(std::function<void(const QString& fileOrUrl)> avviso);
 // The command-line tool prints the files it wrote instead of opening them.
 void setApriFileAbilitato(bool abilitato);
 

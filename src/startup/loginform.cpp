@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -115,10 +116,12 @@ TLoginForm::TLoginForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     BtnLogin = new QPushButton(QStringLiteral("Log in"), pannello);
     BtnLogin->setObjectName(QStringLiteral("BtnLogin"));
     Stile::impostaRuolo(BtnLogin, "login");
-    BtnLogin->setAutoDefault(false);
+    // Enter on a focused button presses it; anywhere else it logs in.
+    BtnLogin->setAutoDefault(true);
+    BtnLogin->setDefault(true);
     BtnAnnulla = new QPushButton(QStringLiteral("Annulla"), pannello);
     BtnAnnulla->setObjectName(QStringLiteral("BtnAnnulla"));
-    BtnAnnulla->setAutoDefault(false);
+    BtnAnnulla->setAutoDefault(true);
 
     auto* griglia = new QGridLayout(pannello);
     griglia->setContentsMargins(18, 14, 18, 12);
@@ -150,11 +153,14 @@ TLoginForm::TLoginForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     layout->addLayout(testa);
     layout->addWidget(pannello, 1);
 
-    for (QLineEdit* e : {EditCodiceCliente, EditUsername, EditPassword}) {
-        connect(e, &QLineEdit::returnPressed, this, &TLoginForm::EffettuaAutenticazioneUtente);
+    // Enter in a field reaches keyPressEvent below, as from anywhere in the window.
+    for (QLineEdit* e : {EditCodiceCliente, EditUsername, EditPassword})
         connect(e, &QLineEdit::textChanged, LabelMessaggio, &QLabel::clear);
-    }
     connect(BtnLogin, &QPushButton::clicked, this, &TLoginForm::EffettuaAutenticazioneUtente);
+    setTabOrder(EditCodiceCliente, EditUsername);
+    setTabOrder(EditUsername, EditPassword);
+    setTabOrder(EditPassword, BtnLogin);
+    setTabOrder(BtnLogin, BtnAnnulla);
     connect(BtnAnnulla, &QPushButton::clicked, this, &QWidget::close);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -174,6 +180,32 @@ void TLoginForm::closeEvent(QCloseEvent* event)
 {
     event->accept();
     emit terminato();
+}
+
+void TLoginForm::keyPressEvent(QKeyEvent* event)
+{
+    // The window is no dialog, so its default button is pressed here.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BtnLogin->isEnabled()) {
+        BtnLogin->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TLoginForm::mettiFuoco()
+{
+    // The first field still to fill, else the button: Enter then logs in.
+    for (QLineEdit* e : {EditCodiceCliente, EditUsername, EditPassword}) {
+        if (e->text().isEmpty()) {
+            e->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    BtnLogin->setFocus(Qt::OtherFocusReason);
 }
 
 void TLoginForm::mousePressEvent(QMouseEvent* event)
@@ -248,7 +280,7 @@ bool TLoginForm::InizializzaSessioneNonAutenticata(const QStringList& argomenti)
         EditUsername->setText(s->BeanAutenticazione.username);
         EditPassword->setText(s->BeanAutenticazione.password);
     }
-    BtnLogin->setFocus();
+    mettiFuoco();
     return true;
 }
 
@@ -274,7 +306,8 @@ void TLoginForm::EffettuaAutenticazioneUtente()
     }
     if (InizializzaSessioneNonAutenticata(m_argomenti)) {
         show();
-        BtnLogin->setFocus();
+        activateWindow();
+        mettiFuoco();
     } else {
         close();
     }

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QPushButton;
 
 // The login window, the program's main form: it prepares a fresh session from
@@ -51,8 +52,10 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void mettiFuoco();
     void InizializzaLog();
     QStringList m_argomenti;
 };

@@ -1,6 +1,7 @@
 #include "foundation/cvlcostanti.h"
 #include "startup/formaggiornamentoversione.h"
 #include "protocol/posthttp.h"
+#include "platform/traduzioni.h"
 #include "startup/loginform.h"
 #include "ui/importaordiniform.h"
 #include "ui/stile.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     InstallaAggiornamenti();
     QApplication::setApplicationName(QStringLiteral("Corvane Client"));
+    platform::installaTraduzioniQt(app);
     Stile::applicaStileApplicazione(app);
     installaImportazioneOrdini();
     // The login window hides while the main window is open and may come back

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -19,9 +20,17 @@ ComboEditCliente::ComboEditCliente(QWidget* parent) : QComboBox(parent)
     // completer with its own selection logic.
     lineEdit()->setCompleter(m_completer);
     lineEdit()->installEventFilter(this);
+    // The combo would choose an entry by itself whenever the text matches one
+    // (at each Enter and each loss of focus): a second, unasked choice and
+    // reload. Only the operator's choices count here.
+    disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
+    disconnect(lineEdit(), SIGNAL(returnPressed()), this, nullptr);
     m_completer->popup()->installEventFilter(this);
 
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { emit digitazione(); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        m_navigato = false;
+        emit digitazione();
+    });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int i) { emit voceScelta(i); });
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this](const QModelIndex& index) { emit voceScelta(index.row()); });
@@ -77,20 +86,58 @@ void ComboEditCliente::showPopup()
         QComboBox::showPopup();
 }
 
+bool ComboEditCliente::tastoSpeciale(const QKeyEvent* ke, bool dalPopup)
+{
+    QAbstractItemView* popup = m_completer->popup();
+    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+        // Neither the completer nor the combo sees this Enter: each would
+        // otherwise report its own choice. An entry counts as chosen only
+        // when the operator moved to it, not when the list highlights it.
+        const QModelIndex evidenziata = dalPopup && m_navigato ? popup->currentIndex() : QModelIndex();
+        popup->hide();
+        m_navigato = false;
+        if (evidenziata.isValid())
+            emit voceScelta(evidenziata.row());
+        else
+            emit invio();
+        return true;
+    }
+    if (ke->key() == Qt::Key_Escape && !dalPopup && !isListaAperta()) {
+        emit abbandono();
+        return true;
+    }
+    if (dalPopup)
+        switch (ke->key()) {
+        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+            m_navigato = true;
+            break;
+        default: break;
+        }
+    return false;
+}
+
+void ComboEditCliente::keyPressEvent(QKeyEvent* event)
+{
+    if (!view()->isVisible() && tastoSpeciale(event, false))
+        return;
+    QComboBox::keyPressEvent(event);
+}
+
+void ComboEditCliente::focusOutEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason motivo = event->reason();
+    if (!isListaAperta() && motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+        emit abbandono();
+    QComboBox::focusOutEvent(event);
+}
+
 bool ComboEditCliente::eventFilter(QObject* watched, QEvent* event)
 {
+    QAbstractItemView* popup = m_completer->popup();
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && isEnabled())
         emit pressioneMouse();
-    if (event->type() == QEvent::KeyPress) {
-        const auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            QAbstractItemView* popup = m_completer->popup();
-            if (watched == popup && popup->currentIndex().isValid())
-                return false; // the completer activates the highlighted entry
-            popup->hide();
-            emit invio();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && (watched == lineEdit() || watched == popup)
+        && tastoSpeciale(static_cast<QKeyEvent*>(event), watched == popup))
+        return true;
     return QComboBox::eventFilter(watched, event);
 }

@@ -30,6 +30,8 @@ void TFrameInvia::aggiornaPulsanti()
 
 void TFrameInvia::BtnInviaClick()
 {
+    if (!haSelezione() || !modificheRisolte())
+        return;
     CursoreOccupato cursore;
     mostraEsito(inviaSpedizioni(modello->ordiniSelezionati()));
     modello->clearSelezione();
@@ -38,14 +40,18 @@ void TFrameInvia::BtnInviaClick()
 
 void TFrameInvia::BtnAnnullaStampaClick()
 {
-    CursoreOccupato cursore;
-    const EsitoAnnullaStampa esito = annullaStampa(modello->ordiniSelezionati());
-    if (!esito.messaggio.isEmpty())
-        interazione().showMessage(esito.messaggio);
-    if (esito.ricarica) {
-        modello->clearSelezione();
-        m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
+    Log(QStringLiteral("TFrameInvia.BtnAnnullaStampaClick - begin"));
+    if (modificheRisolte()) {
+        CursoreOccupato cursore;
+        const EsitoAnnullaStampa esito = annullaStampa(modello->ordiniSelezionati());
+        if (!esito.messaggio.isEmpty())
+            interazione().showMessage(esito.messaggio);
+        if (esito.ricarica) {
+            modello->clearSelezione();
+            m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
+        }
     }
+    Log(QStringLiteral("TFrameInvia.BtnAnnullaStampaClick - end"));
 }
 
 void TFrameInvia::BtnEliminaOrdiniInviaClick()

@@ -79,6 +79,8 @@ void TFrameNuoviOrdini::aggiornaPulsanti()
 
 void TFrameNuoviOrdini::BtnConfermaOrdiniClick()
 {
+    if (!haSelezione() || !modificheRisolte())
+        return;
     CursoreOccupato cursore;
     const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
     const EsitoAggiornamento esito = applicaMossa(ordini, MossaOrdine::Conferma);
@@ -98,7 +100,7 @@ void TFrameNuoviOrdini::BtnConfermaOrdiniClick()
 void TFrameNuoviOrdini::BtnPrestaShopDownloadClick()
 {
     TManager* manager = Manager();
-    if (!manager)
+    if (!manager || !modificheRisolte())
         return;
     CursoreOccupato cursore;
     BtnPrestaShopDownload->setEnabled(false);
@@ -121,6 +123,8 @@ void TFrameNuoviOrdini::BtnCaricaDaFtpClick()
         interazione().showMessage(messaggioNonDisponibile());
         return;
     }
+    if (!modificheRisolte())
+        return;
     CursoreOccupato cursore;
     m_contesto.SetStatusBar(QStringLiteral("Importazione in corso..."));
     const TMxEsito esito = uiHooks().importaDaFtp();
@@ -137,6 +141,8 @@ void TFrameNuoviOrdini::BtnImportaOrdiniClick()
         interazione().showMessage(messaggioNonDisponibile());
         return;
     }
+    if (!modificheRisolte())
+        return;
     uiHooks().importaDaFile(this);
     m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
 }

@@ -44,6 +44,14 @@ TFrameOrdini::TFrameOrdini(OrdiniGridModel::Tab tab, ContestoOrdini& contesto, Q
     m_pulsanti->addSpacing(12);
     m_posizionePulsanti = m_pulsanti->count();
     m_pulsanti->addStretch(1);
+    // Every tab's top panel is as high as the largest command button, so
+    // that the grid does not move when the operator changes tab.
+    {
+        QPushButton misura(QStringLiteral("STAMPA"));
+        Stile::impostaRuolo(&misura, "comando");
+        misura.ensurePolished();
+        m_pulsanti->addStrut(std::max(misura.sizeHint().height(), EditCercaOrdini->sizeHint().height()));
+    }
     layout->addLayout(m_pulsanti);
     layout->addWidget(GridOrdini, 1);
 
@@ -96,7 +104,8 @@ void TFrameOrdini::PulisciSelezioni()
 
 void TFrameOrdini::BtnCercaOrdiniClick()
 {
-    modello->clearSelezione();
+    // The ticks stay with their orders: hidden ones come back ticked when the
+    // search is cleared, and no command sees them meanwhile.
     m_contesto.AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
 }
 
@@ -125,7 +134,7 @@ void TFrameOrdini::mostraEsito(const EsitoAggiornamento& esito)
 
 void TFrameOrdini::BtnEliminaOrdiniClick()
 {
-    if (!haSelezione())
+    if (!haSelezione() || !modificheRisolte())
         return;
     if (!interazione().chiediConferma(QStringLiteral("Eliminare gli ordini selezionati?")))
         return;
@@ -140,13 +149,50 @@ void TFrameOrdini::BtnEliminaOrdiniClick()
 
 void TFrameOrdini::BtnApplicaModificheClick()
 {
+    applicaModifiche();
+}
+
+bool TFrameOrdini::applicaModifiche()
+{
+    GridOrdini->confermaModificaInCorso();
     CursoreOccupato cursore;
-    const EsitoAggiornamento esito = aggiornaSpedizioni(modello->listBeanSpedizioneVisualizzati());
+    // Every order of the tab: an edited order hidden by the search is sent too.
+    const EsitoAggiornamento esito = aggiornaSpedizioni(modello->ordiniTab());
     mostraEsito(esito);
     if (esito.riuscito())
         modello->setOrdiniModificati(false);
     if (esito.chiamataRiuscita)
         AggiornaInterfacciaUtente();
+    return esito.riuscito();
+}
+
+bool RisolviModifichePendenti(const std::vector<TFrameOrdini*>& tabs, ContestoOrdini& contesto, bool ricaricaSeScartate)
+{
+    std::vector<TFrameOrdini*> inSospeso;
+    for (TFrameOrdini* t : tabs) {
+        t->GridOrdini->confermaModificaInCorso();
+        if (t->modello->isOrdiniModificati())
+            inSospeso.push_back(t);
+    }
+    if (inSospeso.empty())
+        return true;
+    switch (interazione().chiediModifiche(
+        QStringLiteral("Le modifiche a colli, peso o volume non sono state applicate.\nApplicarle prima di continuare?"))) {
+    case Interazione::SceltaModifiche::Applica:
+        for (TFrameOrdini* t : inSospeso)
+            if (!t->applicaModifiche())
+                return false;
+        return true;
+    case Interazione::SceltaModifiche::Scarta:
+        // The orders in memory carry the edits: only a reload drops them.
+        for (TFrameOrdini* t : inSospeso)
+            t->modello->setOrdiniModificati(false);
+        if (ricaricaSeScartate)
+            contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
+        return true;
+    case Interazione::SceltaModifiche::Annulla: break;
+    }
+    return false;
 }
 
 void TFrameOrdini::generaManifest()

@@ -12,6 +12,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TFrameOrdini;
 
 // What the order tabs ask of the main window: rebuilds, reloads and the
 // status bar.
@@ -22,7 +23,15 @@ public:
     virtual void AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati() = 0;
     virtual void AggiornaInterfacciaUtenteSoloPerOrdiniAnnullati() = 0;
     virtual void SetStatusBar(const QString& messaggio) = 0;
+    // Before a command that reloads the orders: edits not yet applied are
+    // applied, discarded or the command is given up (false).
+    virtual bool RisolviModifichePendenti() { return true; }
 };
+
+// The question about edits not yet applied in the tabs that allow editing:
+// "Applica" sends them, "Scarta" drops them (reloading the orders when
+// `ricaricaSeScartate`), "Annulla" gives up; true when the caller may go on.
+bool RisolviModifichePendenti(const std::vector<TFrameOrdini*>& tabs, ContestoOrdini& contesto, bool ricaricaSeScartate);
 
 // The part every order tab shares: the search field and its button, the
 // grid over its model, the top panel the tab adds its buttons to, the double
@@ -41,6 +50,8 @@ public:
     void PulisciSelezioni();
     // The displayed orders, after the search filter.
     int GetNumeroOrdini() const { return int(modello->listBeanSpedizioneVisualizzati().size()); }
+    // Sends the edited parcels, weights and volumes; true when the server took them.
+    bool applicaModifiche();
 
     QLineEdit* EditCercaOrdini = nullptr;
     QToolButton* BtnCercaOrdini = nullptr;
@@ -54,6 +65,8 @@ protected:
     QPushButton* aggiungiPulsante(const QString& testo, const char* nomeOggetto);
     QPushButton* aggiungiComando(const QString& testo, const char* nomeOggetto);
     bool haSelezione() const { return !modello->listIndiciOrdiniSelezionati().empty(); }
+    // Asked first by every command that ends in a reload.
+    bool modificheRisolte() { return m_contesto.RisolviModifichePendenti(); }
 
     // Shows the message of an outcome when there is one.
     static void mostraEsito(const EsitoAggiornamento& esito);

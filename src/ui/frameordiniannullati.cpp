@@ -20,6 +20,8 @@ void TFrameOrdiniAnnullati::aggiornaPulsanti()
 
 void TFrameOrdiniAnnullati::BtnRipristinaOrdineAnnullatoClick()
 {
+    if (!modificheRisolte())
+        return;
     CursoreOccupato cursore;
     const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
     const EsitoAggiornamento esito = ripristinaOrdini(ordini);

@@ -1,5 +1,6 @@
 #include "ui/framestampa.h"
 
+#include "foundation/cvlpath.h"
 #include "session/sessionlib.h"
 #include "documents/stampaetichette.h"
 #include "ui/interazione.h"
@@ -33,7 +34,9 @@ void TFrameStampa::aggiornaPulsanti()
 void TFrameStampa::BtnStampaEtichetteClick()
 {
     const TSessionLib* s = SessionLib();
-    if (!s)
+    // What is printed is what the grid shows: pending edits are applied (or
+    // dropped and reloaded) before the check reads the orders.
+    if (!s || !haSelezione() || !modificheRisolte())
         return;
     const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
     const CvChiediConferma chiedi = [](const QString& domanda) { return interazione().chiediConferma(domanda); };
@@ -63,5 +66,5 @@ void TFrameStampa::BtnStampaEtichetteClick()
 void TFrameStampa::BtnApriCartellaEtichetteClick()
 {
     if (const TSessionLib* s = SessionLib())
-        interazione().apriDocumento(s->pathLdv);
+        interazione().apriDocumento(CvlPath::EsplicitaPathCartelleSpeciali(s->pathLdv));
 }

@@ -17,7 +17,15 @@ public:
     void showMessage(const QString& text) override = 0;
     // A Yes/No box; true for Yes.
     virtual bool chiediConferma(const QString& domanda) = 0;
-    // A file, folder or web address handed to the desktop's default handler.
+    // What to do with edits not yet applied before a command goes on:
+    // "Applica", "Scarta" or "Annulla" (the command does not run).
+    enum class SceltaModifiche { Applica, Scarta, Annulla };
+    virtual SceltaModifiche chiediModifiche(const QString& domanda)
+    {
+        return chiediConferma(domanda) ? SceltaModifiche::Applica : SceltaModifiche::Annulla;
+    }
+    // A file, folder or web address handed to the desktop's default handler;
+    // a failure is shown as "Impossibile aprire" with the path.
     virtual void apriDocumento(const QString& percorsoOUrl) = 0;
     // A folder chooser; empty when the operator cancels.
     virtual QString scegliCartella(QWidget* parent, const QString& titolo, const QString& cartellaIniziale) = 0;
@@ -28,6 +36,7 @@ class InterazioneWidgets final : public Interazione {
 public:
     void showMessage(const QString& text) override;
     bool chiediConferma(const QString& domanda) override;
+    SceltaModifiche chiediModifiche(const QString& domanda) override;
     void apriDocumento(const QString& percorsoOUrl) override;
     QString scegliCartella(QWidget* parent, const QString& titolo, const QString& cartellaIniziale) override;
 };
@@ -36,6 +45,13 @@ public:
 // set is not owned; nullptr restores the default.
 Interazione& interazione();
 void setInterazione(Interazione* i);
+
+// "Impossibile aprire <path>": what the operator reads when the desktop could
+// not open a document, a folder or a page.
+QString messaggioAperturaFallita(const QString& percorsoOUrl);
+// Makes every failed open (also those of the printing workflow) show that
+// message through the current interaction; false stops it.
+void segnalaAperturaFallita(bool attiva);
 
 // The order manager's notifier. Before a message box can paint anything, the
 // main window rebuilds its views, because the manager has just destroyed the

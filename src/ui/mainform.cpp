@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -180,7 +181,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     connect(TabControlMain, &QTabWidget::currentChanged, this, &TMainForm::TabControlMainChange);
     connect(TabControlTracking, &QTabWidget::currentChanged, this, &TMainForm::TabControlTrackingChange);
-    connect(BtnAggiorna, &QToolButton::clicked, this, &TMainForm::AggiornaOrdini);
+    connect(BtnAggiorna, &QToolButton::clicked, this, &TMainForm::aggiornaSeRisolto);
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
+    connect(f5, &QShortcut::activated, this, &TMainForm::aggiornaSeRisolto);
+    connect(ComboEditCliente_, &ComboEditCliente::abbandono, this, &TMainForm::ripristinaTestoCliente);
     connect(ComboEditCliente_, &ComboEditCliente::digitazione, this, [this] { MostraOpzioniCliente(true); });
     connect(ComboEditCliente_, &ComboEditCliente::pressioneMouse, this, [this] { MostraOpzioniCliente(true); });
     connect(ComboEditCliente_, &ComboEditCliente::aperturaLista, this, [this] { MostraOpzioniCliente(false); });
@@ -190,10 +194,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     // A load that fails has already destroyed the list the tabs show: they
     // take the manager's lists again before the message box can paint.
     notifierGui().primaDelMessaggio = [this] { AggiornaInterfacciaUtenteSenzaRicaricareOrdini(); };
+    segnalaAperturaFallita(true);
 }
 
 TMainForm::~TMainForm()
 {
+    // The focus moves while the window goes: nothing may reach it any more.
+    ComboEditCliente_->blockSignals(true);
+    segnalaAperturaFallita(false);
     notifierGui().primaDelMessaggio = nullptr;
     if (istanzaCorrente() == this)
         istanzaCorrente() = nullptr;
@@ -229,6 +237,11 @@ bool TMainForm::MostraMainForm()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (!::RisolviModifichePendenti({frameNuoviOrdini, frameStampa}, *this, false)) {
+        event->ignore();
+        terminaApplicazioneAllaChiusura = true;
+        return;
+    }
     event->accept();
     emit chiusa();
 }
@@ -290,6 +303,9 @@ void TMainForm::ricarica(const QString& rigaLog, void (TManager::*carica)())
 
 void TMainForm::AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati()
 {
+    // The load replaces the orders that carried any edit not applied.
+    frameNuoviOrdini->modello->setOrdiniModificati(false);
+    frameStampa->modello->setOrdiniModificati(false);
     ricarica(QStringLiteral("Interfaccia utente in aggiornamento (senza ordini annullati o completati)... "),
              &TManager::LoadTuttiGliOrdiniTranneAnnullatiECompletati);
 }
@@ -331,6 +347,17 @@ void TMainForm::AggiornaOrdini()
     default: break;
     }
     SetStatusBar(QStringLiteral("Aggiornamento completato."));
+}
+
+bool TMainForm::RisolviModifichePendenti()
+{
+    return ::RisolviModifichePendenti({frameNuoviOrdini, frameStampa}, *this, true);
+}
+
+void TMainForm::aggiornaSeRisolto()
+{
+    if (::RisolviModifichePendenti({frameNuoviOrdini, frameStampa}, *this, false))
+        AggiornaOrdini();
 }
 
 void TMainForm::SetStatusBar(const QString& messaggio)
@@ -410,6 +437,14 @@ void TMainForm::SelezionaOpzioniCliente(int itemIndex)
         return;
     TSessionLib* s = SessionLib();
     const QString testo = voci[itemIndex];
+    if (m_creato && !::RisolviModifichePendenti({frameNuoviOrdini, frameStampa}, *this, false)) {
+        ripristinaTestoCliente();
+        return;
+    }
+    // Ticks never carry over to another customer's orders.
+    for (TFrameOrdini* f : std::initializer_list<TFrameOrdini*>{frameNuoviOrdini, frameStampa, frameInvia, frameStorico,
+                                                                frameOrdiniAnnullati})
+        f->modello->clearSelezione();
     {
         const QSignalBlocker blocca(ComboEditCliente_);
         ComboEditCliente_->lineEdit()->setText(testo);
@@ -434,11 +469,31 @@ void TMainForm::SelezionaOpzioniCliente(int itemIndex)
 
 void TMainForm::ComboEditClienteKeyDown()
 {
-    if (ComboEditCliente_->lineEdit()->text().isEmpty())
-        MostraOpzioniCliente(false);
+    // The entries follow the text as it is now, whatever was open before.
+    MostraOpzioniCliente(false);
+    const QString testo = ComboEditCliente_->lineEdit()->text();
     const QStringList voci = ComboEditCliente_->voci();
-    if (voci.size() == 1 || ComboEditCliente_->lineEdit()->text().isEmpty())
+    if (voci.size() == 1 || testo.isEmpty()) {
         SelezionaOpzioniCliente(0);
+        return;
+    }
+    for (int i = 0; i < voci.size(); ++i) {
+        if (voci[i].compare(testo, Qt::CaseInsensitive) == 0) {
+            SelezionaOpzioniCliente(i);
+            return;
+        }
+    }
+    // Several customers match: the operator sees them to choose from.
+    if (!voci.isEmpty())
+        ComboEditCliente_->apriSuggerimenti();
+}
+
+void TMainForm::ripristinaTestoCliente()
+{
+    const TSessionLib* s = SessionLib();
+    ComboEditCliente_->chiudiListe();
+    const QSignalBlocker blocca(ComboEditCliente_);
+    ComboEditCliente_->lineEdit()->setText(s ? s->getDescrizioneCliente() : QString());
 }
 
 void TMainForm::aggiornaFtp()

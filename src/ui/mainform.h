@@ -52,6 +52,7 @@ public:
     void AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiSenzaDatiTracking();
     void AggiornaOrdini();
     void SetStatusBar(const QString& messaggio) override;
+    bool RisolviModifichePendenti() override;
     void AggiornaStatusBar();
     void MostraOpzioniCliente(bool apriLista = true);
     void SelezionaOpzioniCliente(int itemIndex);
@@ -109,6 +110,10 @@ private:
     void TabControlMainChange(int index);
     void TabControlTrackingChange(int index);
     void ricarica(const QString& rigaLog, void (TManager::*carica)());
+    // "Aggiorna" and F5: pending edits first, then the refresh.
+    void aggiornaSeRisolto();
+    // The selector shows the current customer again (the typed text was left).
+    void ripristinaTestoCliente();
     void aggiornaFtp();
 
     bool m_creato = false;

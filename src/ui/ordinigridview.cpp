@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -50,6 +51,7 @@ QWidget* OrdiniGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     auto* editor = new QLineEdit(parent);
     editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     editor->setFrame(false);
+    m_view->registraEditor(editor);
     return editor;
 }
 
@@ -121,6 +123,32 @@ OrdiniGridView::OrdiniGridView(OrdiniGridModel* model, QWidget* parent) : QTable
         aggiornaIndicatoreOrdinamento();
     });
     InitLarghezzaColonne();
+}
+
+void OrdiniGridView::confermaModificaInCorso()
+{
+    if (state() != QAbstractItemView::EditingState || !m_editor)
+        return;
+    QWidget* editor = m_editor;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void OrdiniGridView::keyPressEvent(QKeyEvent* event)
+{
+    if (state() != QAbstractItemView::EditingState) {
+        if (event->matches(QKeySequence::SelectAll)) {
+            m_model->selezionaTutti();
+            return;
+        }
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+            // Ticks, never starts editing, whichever column is current.
+            if (currentIndex().isValid())
+                m_model->invertiSelezione(currentIndex().row());
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void OrdiniGridView::aggiornaRigheSelezionate()

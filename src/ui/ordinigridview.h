@@ -2,6 +2,7 @@
 
 #include "ordini/ordinigridmodel.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -26,7 +27,8 @@ private:
 // The grid of the order tabs over an OrdiniGridModel. Only the visible rows
 // are ever asked for their cells; before each paint the text columns widen to
 // fit what those rows show (they never shrink until InitLarghezzaColonne).
-// Clicks, header clicks and double clicks go to the model's rules.
+// Clicks, header clicks and double clicks go to the model's rules; Space ticks
+// the current row and Ctrl+A ticks every shown order.
 class OrdiniGridView final : public QTableView {
     Q_OBJECT
 
@@ -41,6 +43,9 @@ public:
     void allargaColonne();
     // Header width of a column, the grid's own measure of its caption.
     int larghezzaIntestazione(int column) const;
+    // Hands the text of a cell still being edited to the model.
+    void confermaModificaInCorso();
+    void registraEditor(QWidget* editor) { m_editor = editor; }
 
 signals:
     // A double click that opens the order of this row.
@@ -48,6 +53,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void aggiornaRigheSelezionate();
@@ -56,4 +62,5 @@ private:
     OrdiniGridModel* m_model;
     std::vector<char> m_righe; // row -> selected, rebuilt at each selection change
     std::vector<int> m_ordineVisivo;
+    QPointer<QWidget> m_editor;
 };

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLineEdit* campo(const QString& testo, QWidget* parent)
@@ -20,6 +22,12 @@ QLineEdit* campo(const QString& testo, QWidget* parent)
     e->setReadOnly(true);
     e->setCursorPosition(0);
     Stile::applicaStile(e, Stile::kEditReadOnly);
+    // Wide enough for the whole value (up to a long address line); the
+    // frame and padding of the style come on top of the text.
+    const QFontMetrics fm(e->font());
+    const int testoLargo = std::min(fm.horizontalAdvance(testo), fm.horizontalAdvance(QLatin1Char('M')) * 64);
+    e->setMinimumWidth(std::max(e->minimumSizeHint().width(), testoLargo + 24));
+    e->setToolTip(testo);
     return e;
 }
 

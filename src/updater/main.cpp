@@ -1,3 +1,4 @@
+#include "platform/traduzioni.h"
 #include "updater/mainform.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    platform::installaTraduzioniQt(app);
     QApplication::setApplicationName(QStringLiteral("Corvane Version Updater"));
     // The executables it swaps live in its own folder, whatever folder it was started from.
     const QString cartella = QCoreApplication::applicationDirPath();

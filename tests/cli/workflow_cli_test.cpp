@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -184,4 +185,34 @@ TEST_F(WorkflowCli, RefusalsAreItalianErrors)
     const Esito e = corvane({"orders", "delete", QString::number(nuovi.begin()->first)});
     EXPECT_EQ(e.codice, 1) << "deleting asks first";
     EXPECT_TRUE(ordini(1).count(nuovi.begin()->first));
+}
+
+// Every command leaves the same trace as the window: the start block, its
+// arguments, the calls with the user's name, the end line; never a password
+// or its digest, whether typed on the command line or stored.
+TEST_F(WorkflowCli, CommandsLogLikeTheWindowWithoutSecrets)
+{
+    const QString log = m_docs.path() + QStringLiteral("/Corvane/logs/cv_cli.log");
+    ASSERT_TRUE(QFile::exists(log)) << "the login of SetUp is logged";
+    const Esito e = corvane({"orders", "list", "--state", "1", "--password", "demo2026"});
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(f.readAll());
+    const QStringList righe = testo.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qsizetype inizio = righe.lastIndexOf(QString(78, QLatin1Char('=')));
+    ASSERT_GE(inizio, 0) << testo.toStdString();
+    const QStringList blocco = righe.mid(inizio);
+    ASSERT_GE(blocco.size(), 4);
+    EXPECT_TRUE(blocco[1].endsWith(QLatin1String(" START")));
+    EXPECT_TRUE(blocco[2].endsWith(QLatin1String(" Parametri eseguibile in input: (8)"))) << blocco[2].toStdString();
+    EXPECT_TRUE(blocco[3].endsWith(QLatin1String(" 'orders'")));
+    EXPECT_TRUE(blocco.filter(QStringLiteral(" '***'")).size() == 1);
+    EXPECT_FALSE(blocco.filter(QStringLiteral("Login - begin")).isEmpty());
+    EXPECT_FALSE(blocco.filter(QStringLiteral("(demo) ")).isEmpty()) << "lines after the login carry the user";
+    EXPECT_TRUE(blocco.last().contains(QLatin1String(" END (demo) [Tempo di esecuzione: ")));
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash("demo2026", QCryptographicHash::Md5).toHex());
+    EXPECT_FALSE(testo.contains(QLatin1String("demo2026")));
+    EXPECT_FALSE(testo.contains(digest, Qt::CaseInsensitive));
 }

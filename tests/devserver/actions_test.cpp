@@ -1,6 +1,7 @@
 // The remote actions against a real dev server over loopback HTTP.
 
 #include "devserver/devserverclient.h"
+#include "foundation/formato.h"
 
 #include <algorithm>
 #include <fstream>
@@ -171,6 +172,20 @@ TEST_F(ActionsTest, ClientConditionTextsSelectTheirStates)
         EXPECT_EQ(o->cvDbBeanSpedizione.cvDbid_cliente, 2);
         EXPECT_EQ(o->cvDbBeanCliente.cvDbcod_cliente, QStringLiteral("VISTARO"));
         EXPECT_FALSE(o->cvDbBeanSpedizione.listcollo.empty());
+    }
+}
+
+// Demo orders read as real ones: placed in the last weeks, none in the future.
+TEST_F(ActionsTest, DemoOrdersAreDatedInTheRecentPast)
+{
+    const double oggi = CvlFormato::aGiorni(QDateTime::currentDateTime());
+    auto l = listaOrdini(url(), QString());
+    ASSERT_FALSE(l.empty());
+    for (const auto& o : l) {
+        const auto& s = o->cvDbBeanSpedizione;
+        EXPECT_LT(s.cvDbdata_ordine, oggi) << s.cvDbrif_cliente.toStdString();
+        EXPECT_GT(s.cvDbdata_ordine, oggi - 60) << s.cvDbrif_cliente.toStdString();
+        EXPECT_LE(s.cvDbdata_ora_ultimo_evento, oggi) << "tracking events happened already";
     }
 }
 

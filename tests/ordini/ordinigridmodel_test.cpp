@@ -1,5 +1,8 @@
 #include "ordini/ordinigridmodel.h"
 
+#include "foundation/formato.h"
+
+#include <QLocale>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -129,25 +132,84 @@ TEST_F(Griglia, ClicksOnDataCellsSelectOneRow)
     EXPECT_TRUE(stampa.apreOrdine(OrdiniGridModel::ColDestinatario));
 }
 
-TEST_F(Griglia, ShorterListKeepsPositionsAndDropsTheRest)
+// What happens to the ticks when the tab gets a new list: they belong to the
+// orders (by id), never to row positions.
+struct CasoNuovaLista {
+    const char* nome;
+    std::vector<int> prima;       // ids of the first list
+    std::vector<int> spuntati;    // ids ticked, in this order
+    std::vector<int> dopo;        // ids of the new list (fresh objects, any order)
+    const char* ricerca;          // search text of the new list
+    std::vector<int> attesi;      // ticked orders shown afterwards, in ticking order
+    std::vector<int> attesiSenzaRicerca; // after the search is cleared again
+};
+
+class NuovaLista : public Griglia, public ::testing::WithParamInterface<CasoNuovaLista> {};
+
+TEST_P(NuovaLista, TicksBelongToOrders)
+{
+    const CasoNuovaLista& c = GetParam();
+    for (int id : c.prima)
+        aggiungi(id, id % 2 ? "Negozio Rossi" : "Bianchi", 1);
+    OrdiniGridModel m(Tab::Stampa);
+    m.SetOrdini(lista());
+    for (int id : c.spuntati)
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (m.listBeanSpedizioneVisualizzati()[size_t(r)]->cvDbBeanSpedizione.cvDbid_spedizione == id)
+                m.cellClick(OrdiniGridModel::ColSelezione, r);
+    ASSERT_EQ(idsSelezionati(m), c.spuntati);
+
+    // A reload: the manager's new objects, in its order.
+    m_ordini.clear();
+    for (int id : c.dopo)
+        aggiungi(id, id % 2 ? "Negozio Rossi" : "Bianchi", 1);
+    m.setTestoRicerca(QString::fromUtf8(c.ricerca));
+    m.SetOrdini(lista());
+    EXPECT_EQ(idsSelezionati(m), c.attesi);
+    std::vector<int> righe;
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (m.data(m.index(r, OrdiniGridModel::ColSelezione), Qt::CheckStateRole).toInt() == Qt::Checked)
+            righe.push_back(r);
+    EXPECT_EQ(righe.size(), c.attesi.size()) << "the check boxes show the same orders";
+
+    m.setTestoRicerca(QString());
+    m.SetOrdini(lista());
+    EXPECT_EQ(idsSelezionati(m), c.attesiSenzaRicerca);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Griglia, NuovaLista,
+    ::testing::Values(
+        CasoNuovaLista{"SameOrdersReloaded", {1, 2, 3, 4}, {4}, {1, 2, 3, 4}, "", {4}, {4}},
+        CasoNuovaLista{"TopOrderLeavesNothingElseTicked", {1, 2, 3, 4}, {4}, {1, 2, 3}, "", {}, {}},
+        CasoNuovaLista{"NewOrderArrivesOnTop", {1, 2, 3}, {3, 1}, {1, 2, 3, 9}, "", {3, 1}, {3, 1}},
+        CasoNuovaLista{"ShorterListDropsOnlyTheOrdersThatLeft", {1, 2, 3, 4}, {4, 1}, {2, 3, 4}, "", {4}, {4}},
+        CasoNuovaLista{"AnotherCustomersOrders", {1, 2, 3}, {2}, {11, 12, 13}, "", {}, {}},
+        CasoNuovaLista{"SearchHidesButKeepsTheTick", {1, 2, 3, 4}, {2, 3}, {1, 2, 3, 4}, "rossi", {3}, {2, 3}}),
+    [](const ::testing::TestParamInfo<CasoNuovaLista>& info) { return std::string(info.param.nome); });
+
+TEST_F(Griglia, HistoryTabStartsAfreshAndCommandsSeeOnlyShownTicks)
 {
     for (int i = 1; i <= 4; ++i)
-        aggiungi(i, "X", 1);
-    OrdiniGridModel m(Tab::Annullati);
-    m.SetOrdini(lista());
-    m.cellClick(OrdiniGridModel::ColSelezione, 3);
-    m.cellClick(OrdiniGridModel::ColSelezione, 0);
-    m_ordini.resize(2);
-    m.SetOrdini(lista());
-    // Position 0 is read in the new, unsorted list (id 1), which the default
-    // sort puts second; position 3 no longer names a row.
-    EXPECT_EQ(m.listIndiciOrdiniSelezionati(), (std::vector<int>{1}));
-
+        aggiungi(i, i % 2 ? "Rossi" : "Verdi", 1);
     OrdiniGridModel storico(Tab::Storico);
     storico.SetOrdini(lista());
     storico.cellClick(OrdiniGridModel::ColSelezione, 0);
     storico.SetOrdini(lista());
     EXPECT_TRUE(storico.listIndiciOrdiniSelezionati().empty()) << "the history tab starts afresh";
+
+    OrdiniGridModel m(Tab::Invia);
+    m.SetOrdini(lista()); // 4 3 2 1
+    m.selezionaTutti();
+    EXPECT_EQ(idsSelezionati(m), (std::vector<int>{4, 3, 2, 1}));
+    m.setTestoRicerca(QStringLiteral("verdi"));
+    m.SetOrdini(lista());
+    EXPECT_EQ(idsSelezionati(m), (std::vector<int>{4, 2})) << "hidden orders are not handed to a command";
+    m.headerClick(OrdiniGridModel::ColSelezione);
+    EXPECT_TRUE(m.ordiniSelezionati().empty()) << "the header unticks what is shown";
+    EXPECT_EQ(m.idSelezionati(), (std::vector<int32_t>{3, 1})) << "and leaves the hidden ticks alone";
+    m.invertiSelezione(1);
+    EXPECT_EQ(idsSelezionati(m), (std::vector<int>{2}));
 }
 
 TEST_F(Griglia, ValuesAndEditing)
@@ -167,6 +229,11 @@ TEST_F(Griglia, ValuesAndEditing)
     EXPECT_EQ(cella(OrdiniGridModel::ColContrassegno), QStringLiteral("CON - Contanti"));
     EXPECT_EQ(cella(OrdiniGridModel::ColCorriere), QStringLiteral("SDA"));
     EXPECT_EQ(m.data(m.index(0, OrdiniGridModel::ColOrigine), OrdiniGridModel::OrigineRole).toInt(), 1);
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); // as the main window sets it
+    o->cvDbBeanSpedizione.setCvDbdata_ordine(CvlFormato::aGiorni(QDateTime(QDate(2027, 4, 6), QTime(0, 0))));
+    EXPECT_EQ(cella(OrdiniGridModel::ColDataOrdine), QStringLiteral("06/04/2027")) << "years in four digits";
+    o->cvDbBeanSpedizione.setCvDbdata_ordine(CvlFormato::aGiorni(QDateTime(QDate(1999, 12, 31), QTime(9, 5, 7))));
+    EXPECT_EQ(cella(OrdiniGridModel::ColDataOrdine), QStringLiteral("31/12/1999 09:05:07"));
 
     QSignalSpy errori(&m, &OrdiniGridModel::erroreConversione);
     EXPECT_TRUE(m.setData(m.index(0, OrdiniGridModel::ColPeso), QStringLiteral("3,75"), Qt::EditRole));
@@ -178,6 +245,8 @@ TEST_F(Griglia, ValuesAndEditing)
     EXPECT_FALSE(m.setData(m.index(0, OrdiniGridModel::ColDestinatario), QStringLiteral("x"), Qt::EditRole));
 
     m.SetOrdini(lista());
+    EXPECT_TRUE(m.isOrdiniModificati()) << "a new list of the same orders (a search) keeps the pending edit";
+    m.setOrdiniModificati(false);
     EXPECT_FALSE(m.isOrdiniModificati());
     OrdiniGridModel invia(Tab::Invia);
     invia.SetOrdini(lista());

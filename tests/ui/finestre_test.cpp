@@ -21,11 +21,19 @@
 #include "ui/inputtaskdialogform.h"
 #include "ui/mainform.h"
 #include "ui/stile.h"
+#include "foundation/cvllogger.h"
+#include "platform/stampante.h"
+#include "platform/traduzioni.h"
+#include "ui/riepilogoordine.h"
 
 #include <httplib.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +45,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -73,6 +82,73 @@ void cliccaIntestazione(OrdiniGridView* grid, int column)
                       QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
 }
 
+// Keys go where a person's keys go: to the open popup, else to the focused widget.
+QWidget* destinatarioTasti()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::focusWidget();
+}
+
+void tasto(Qt::Key key, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
+{
+    QWidget* w = destinatarioTasti();
+    QVERIFY2(w, "nessun widget ha il fuoco");
+    QTest::keyClick(w, key, modificatori);
+    // What the event loop would run before the next key (a grid editor
+    // hands its text over this way).
+    QCoreApplication::processEvents();
+}
+
+// Types text one key at a time, each to whatever has the focus by then.
+void digita(const QString& testo)
+{
+    for (const QChar c : testo) {
+        QWidget* w = destinatarioTasti();
+        QVERIFY2(w, "nessun widget ha il fuoco");
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// A small script of keys: "T:text" types, the other words name keys.
+void premi(const QString& sequenza)
+{
+    static const QHash<QString, Qt::Key> tasti = {
+        {QStringLiteral("Tab"), Qt::Key_Tab},       {QStringLiteral("Backtab"), Qt::Key_Backtab},
+        {QStringLiteral("Return"), Qt::Key_Return}, {QStringLiteral("Space"), Qt::Key_Space},
+        {QStringLiteral("Escape"), Qt::Key_Escape}, {QStringLiteral("Down"), Qt::Key_Down},
+        {QStringLiteral("Backspace"), Qt::Key_Backspace}, {QStringLiteral("F5"), Qt::Key_F5},
+        {QStringLiteral("Right"), Qt::Key_Right},
+    };
+    for (const QString& parola : sequenza.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (parola.startsWith(QLatin1String("T:")))
+            digita(parola.mid(2));
+        else if (parola == QLatin1String("CtrlA"))
+            tasto(Qt::Key_A, Qt::ControlModifier);
+        else
+            tasto(tasti.value(parola));
+    }
+}
+
+std::vector<int> idSpuntati(const OrdiniGridModel& m)
+{
+    std::vector<int> ids;
+    for (const TBeanSpedizione* o : m.ordiniSelezionati())
+        ids.push_back(o->cvDbBeanSpedizione.cvDbid_spedizione);
+    return ids;
+}
+
+const TBeanSpedizione* ordineNelManager(int id)
+{
+    for (const auto& o : Manager()->listaTuttiGliOrdiniTranneAnnullatiECompletati)
+        if (o->cvDbBeanSpedizione.cvDbid_spedizione == id)
+            return o.get();
+    return nullptr;
+}
+
 } // namespace
 
 class FinestreTest : public QObject {
@@ -89,6 +165,8 @@ private:
     // A logged-in session for the customer and its main window, shown.
     bool apriMainForm(const QString& codiceCliente)
     {
+        QDir().mkpath(QFileInfo(m_documenti->logPath()).absolutePath());
+        CvlLogger::LogStart(QString(), m_documenti->logPath(), QString());
         PreparaSessioneNonAutenticata(notifierGui());
         if (!Login(FormToBeanAutenticazione(kUtente, kPassword)).isOk)
             return false;
@@ -96,7 +174,21 @@ private:
         m_form = std::make_unique<TMainForm>();
         m_form->prepara();
         m_form->show();
-        return QTest::qWaitForWindowExposed(m_form.get());
+        m_form->activateWindow();
+        return QTest::qWaitForWindowExposed(m_form.get()) && QTest::qWaitForWindowActive(m_form.get());
+    }
+
+    int ricariche() const
+    {
+        return int(m_documenti->log().count(
+            QStringLiteral("Interfaccia utente in aggiornamento (senza ordini annullati o completati)")));
+    }
+
+    // Chooses a customer in the selector with the keyboard, as a person does.
+    void scegliClienteDaTastiera(const QString& testo)
+    {
+        QTest::mouseClick(m_form->ComboEditCliente_->lineEdit(), Qt::LeftButton);
+        premi(QStringLiteral("CtrlA T:") + testo + QStringLiteral(" Return"));
     }
 
     void guastaConnettore(const char* cliente)
@@ -389,6 +481,10 @@ private slots:
         const QString rif = invia.modello->ordiniSelezionati().front()->cvDbBeanSpedizione.cvDbrif_cliente;
         QTest::mouseClick(invia.BtnAnnullaStampa, Qt::LeftButton);
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(m_interazione->messaggi.join('|')));
+        const QString log = m_documenti->log();
+        QVERIFY(log.indexOf(QLatin1String("TFrameInvia.BtnAnnullaStampaClick - begin"))
+                < log.indexOf(QLatin1String("TFrameInvia.BtnAnnullaStampaClick - end")));
+        QVERIFY(log.contains(QLatin1String("TFrameInvia.BtnAnnullaStampaClick - begin")));
         QCOMPARE(mf.TabControlMain->tabText(1), QStringLiteral("Stampa (4)"));
         QCOMPARE(mf.TabControlMain->tabText(2), QStringLiteral("Invia (2)"));
         mf.TabControlMain->setCurrentIndex(5);
@@ -520,9 +616,10 @@ private slots:
         QCOMPARE(mf.LabelStatusBar->text(), QStringLiteral(" 5 nuovi ordini"));
         const QString nome = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione.cvDbdest_nome;
         cliccaCella(nuovi.GridOrdini, OrdiniGridModel::ColSelezione, 0);
-        nuovi.EditCercaOrdini->setText(nome.toUpper());
-        QTest::keyClick(nuovi.EditCercaOrdini, Qt::Key_Return);
-        QVERIFY(nuovi.modello->listIndiciOrdiniSelezionati().empty());
+        QTest::mouseClick(nuovi.EditCercaOrdini, Qt::LeftButton);
+        digita(nome.toUpper());
+        premi(QStringLiteral("Return"));
+        QCOMPARE(nuovi.modello->listIndiciOrdiniSelezionati().size(), size_t(1)); // found, and still ticked
         const int righe = nuovi.GetNumeroOrdini();
         QVERIFY(righe >= 1 && righe < 5);
         QCOMPARE(mf.TabControlMain->tabText(0), QStringLiteral("Nuovi ordini (5)"));
@@ -551,10 +648,10 @@ private slots:
         QVERIFY(!mf.frameNuoviOrdini->BtnCaricaDaFtp->isEnabled());
         QVERIFY(mf.frameNuoviOrdini->BtnPrestaShopDownload->isVisibleTo(mf.frameNuoviOrdini));
 
-        combo.lineEdit()->clear();
-        QTest::keyClicks(combo.lineEdit(), QStringLiteral("orv"));
+        QTest::mouseClick(combo.lineEdit(), Qt::LeftButton);
+        premi(QStringLiteral("CtrlA T:orv"));
         QCOMPARE(combo.voci(), QStringList{kOrvalis});
-        QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
+        premi(QStringLiteral("Return"));
         QCOMPARE(SessionLib()->getCodiceCliente(), QStringLiteral("ORVALIS"));
         QCOMPARE(combo.lineEdit()->text(), kOrvalis);
         QVERIFY(mf.frameNuoviOrdini->BtnCaricaDaFtp->isEnabled());
@@ -564,10 +661,10 @@ private slots:
         QCOMPARE(importazioni, 1);
         QCOMPARE(mf.LabelStatusBar->text(), QStringLiteral(" Importazione completata."));
 
-        combo.lineEdit()->selectAll();
-        QTest::keyClick(combo.lineEdit(), Qt::Key_Backspace);
+        QTest::mouseClick(combo.lineEdit(), Qt::LeftButton);
+        premi(QStringLiteral("CtrlA Backspace"));
         QCOMPARE(combo.voci(), (QStringList{QString(), kOrvalis, kVistaro}));
-        QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
+        premi(QStringLiteral("Return"));
         QCOMPARE(SessionLib()->indiceClienteCorrente, -1);
         QVERIFY(!mf.frameNuoviOrdini->BtnCaricaDaFtp->isEnabled());
         QVERIFY(!mf.frameNuoviOrdini->BtnCreaNuovoOrdine->isEnabled());
@@ -627,6 +724,441 @@ private slots:
         mf.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
         QCOMPARE(mf.TabControlMain->tabText(1), daStampare);
         QCOMPARE(mf.TabControlMain->tabText(2), daInviare);
+    }
+
+    // The ticks belong to orders. Tick the top order of "Stampa", then the
+    // list changes around it: it stays the one ticked order (or, for another
+    // customer, nothing is ticked), and STAMPA follows.
+    void selezioneSegueGliOrdini_data()
+    {
+        QTest::addColumn<QString>("azione");
+        QTest::addColumn<bool>("restaSpuntato");
+        QTest::newRow("F5") << "F5" << true;
+        QTest::newRow("Aggiorna") << "Aggiorna" << true;
+        QTest::newRow("ordinamento poi F5") << "ordina" << true;
+        QTest::newRow("nuovo ordine da stampare") << "nuovo" << true;
+        QTest::newRow("ricerca che lo nasconde e poi lo mostra") << "ricerca" << true;
+        QTest::newRow("cambio cliente e ritorno") << "cliente" << false;
+    }
+
+    void selezioneSegueGliOrdini()
+    {
+        QFETCH(QString, azione);
+        QFETCH(bool, restaSpuntato);
+        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
+        TMainForm& mf = *m_form;
+        mf.TabControlMain->setCurrentIndex(1);
+        TFrameStampa& stampa = *mf.frameStampa;
+        OrdiniGridModel& m = *stampa.modello;
+        cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColSelezione, 0);
+        const int id = m.listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione.cvDbid_spedizione;
+        QCOMPARE(idSpuntati(m), std::vector<int>{id});
+
+        if (azione == QLatin1String("F5")) {
+            premi(QStringLiteral("F5"));
+        } else if (azione == QLatin1String("Aggiorna")) {
+            QTest::mouseClick(mf.BtnAggiorna, Qt::LeftButton);
+        } else if (azione == QLatin1String("ordina")) {
+            cliccaIntestazione(stampa.GridOrdini, OrdiniGridModel::ColPeso);
+            premi(QStringLiteral("F5"));
+        } else if (azione == QLatin1String("nuovo")) {
+            // Another workstation confirms an order: it comes in on top.
+            TBeanSpedizione* nuovo = mf.frameNuoviOrdini->modello->listBeanSpedizioneVisualizzati()[0];
+            QVERIFY(cambiaStatoSpedizioni({nuovo}, TSpedizioneStato::DaStampare).riuscito());
+            premi(QStringLiteral("F5"));
+            QCOMPARE(stampa.GetNumeroOrdini(), 4);
+        } else if (azione == QLatin1String("ricerca")) {
+            const QString altro = m.listBeanSpedizioneVisualizzati()[1]->cvDbBeanSpedizione.cvDbrif_cliente;
+            QTest::mouseClick(stampa.EditCercaOrdini, Qt::LeftButton);
+            premi(QStringLiteral("T:") + altro + QStringLiteral(" Return"));
+            QCOMPARE(stampa.GetNumeroOrdini(), 1);
+            QVERIFY2(idSpuntati(m).empty(), "a hidden order is not handed to a command");
+            QVERIFY(!stampa.BtnStampaEtichette->isEnabled());
+            premi(QStringLiteral("CtrlA Backspace Return"));
+            QCOMPARE(stampa.GetNumeroOrdini(), 3);
+        } else if (azione == QLatin1String("cliente")) {
+            scegliClienteDaTastiera(QStringLiteral("vist"));
+            QCOMPARE(SessionLib()->getCodiceCliente(), QStringLiteral("VISTARO"));
+            QVERIFY(idSpuntati(m).empty());
+            scegliClienteDaTastiera(QStringLiteral("orv"));
+            QCOMPARE(SessionLib()->getCodiceCliente(), QStringLiteral("ORVALIS"));
+        }
+        QCOMPARE(idSpuntati(m), restaSpuntato ? std::vector<int>{id} : std::vector<int>{});
+        QCOMPARE(stampa.BtnStampaEtichette->isEnabled(), restaSpuntato);
+        QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(m_interazione->messaggi.join('|')));
+    }
+
+    // Space ticks the current row (never starting an edit), Ctrl+A ticks
+    // every shown order; the keys go to the grid that has the focus.
+    void tastieraDellaGriglia()
+    {
+        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
+        m_form->TabControlMain->setCurrentIndex(1);
+        TFrameStampa& stampa = *m_form->frameStampa;
+        OrdiniGridModel& m = *stampa.modello;
+        const auto riga = [&](int r) { return m.listBeanSpedizioneVisualizzati()[size_t(r)]->cvDbBeanSpedizione.cvDbid_spedizione; };
+        cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColDestinatario, 0);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(stampa.GridOrdini));
+        QCOMPARE(idSpuntati(m), std::vector<int>{riga(0)});
+        premi(QStringLiteral("Space"));
+        QVERIFY(idSpuntati(m).empty());
+        premi(QStringLiteral("Down Space"));
+        QCOMPARE(idSpuntati(m), std::vector<int>{riga(1)});
+        QVERIFY(stampa.BtnStampaEtichette->isEnabled());
+        premi(QStringLiteral("CtrlA"));
+        QCOMPARE(idSpuntati(m).size(), size_t(3));
+        cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColPeso, 2);
+        premi(QStringLiteral("Space"));
+        QVERIFY2(!stampa.GridOrdini->findChild<QLineEdit*>(), "Space opened no editor");
+        QCOMPARE(idSpuntati(m), (std::vector<int>{riga(1), riga(0)}));
+        QVERIFY(!m.isOrdiniModificati());
+    }
+
+    // A weight typed in "Stampa" and not applied: every command that would
+    // print, send, reload or leave asks Applica / Scarta / Annulla first.
+    void modificheInSospeso_data()
+    {
+        using S = Interazione::SceltaModifiche;
+        QTest::addColumn<QString>("azione");
+        QTest::addColumn<int>("scelta");
+        QTest::addColumn<int>("domande");
+        QTest::addColumn<bool>("eseguito");
+        QTest::addColumn<double>("pesoSulServer"); // 0: the weight the server had
+        QTest::newRow("STAMPA applica") << "STAMPA" << int(S::Applica) << 1 << true << 7.5;
+        QTest::newRow("STAMPA scarta") << "STAMPA" << int(S::Scarta) << 1 << true << 0.0;
+        QTest::newRow("STAMPA annulla") << "STAMPA" << int(S::Annulla) << 1 << false << 0.0;
+        QTest::newRow("F5 scarta") << "F5" << int(S::Scarta) << 1 << true << 0.0;
+        QTest::newRow("F5 annulla") << "F5" << int(S::Annulla) << 1 << false << 0.0;
+        QTest::newRow("INVIA applica") << "INVIA" << int(S::Applica) << 1 << true << 7.5;
+        QTest::newRow("INVIA annulla") << "INVIA" << int(S::Annulla) << 1 << false << 0.0;
+        QTest::newRow("cambio cliente applica") << "cliente" << int(S::Applica) << 1 << true << 7.5;
+        QTest::newRow("cambio cliente annulla") << "cliente" << int(S::Annulla) << 1 << false << 0.0;
+        QTest::newRow("chiusura applica") << "chiusura" << int(S::Applica) << 1 << true << 7.5;
+        QTest::newRow("chiusura annulla") << "chiusura" << int(S::Annulla) << 1 << false << 0.0;
+        QTest::newRow("ricerca non chiede e non perde") << "ricerca" << int(S::Annulla) << 0 << true << 0.0;
+    }
+
+    void modificheInSospeso()
+    {
+        QFETCH(QString, azione);
+        QFETCH(int, scelta);
+        QFETCH(int, domande);
+        QFETCH(bool, eseguito);
+        QFETCH(double, pesoSulServer);
+        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
+        TMainForm& mf = *m_form;
+        QSignalSpy chiusa(&mf, &TMainForm::chiusa);
+        mf.TabControlMain->setCurrentIndex(1);
+        TFrameStampa& stampa = *mf.frameStampa;
+        OrdiniGridModel& m = *stampa.modello;
+        TBeanSpedizione* ordine = m.listBeanSpedizioneVisualizzati()[0];
+        const int id = ordine->cvDbBeanSpedizione.cvDbid_spedizione;
+        const double pesoPrima = ordine->cvDbBeanSpedizione.cvDbpeso;
+        QVERIFY(pesoPrima != 7.5);
+        const QString daInviare = mf.TabControlMain->tabText(2);
+
+        cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColSelezione, 0);
+        // To the "Peso" cell with the arrows, then the new weight.
+        for (int c = OrdiniGridModel::ColSelezione; c < OrdiniGridModel::ColPeso; ++c)
+            premi(QStringLiteral("Right"));
+        QCOMPARE(stampa.GridOrdini->currentIndex().column(), int(OrdiniGridModel::ColPeso));
+        premi(QStringLiteral("T:7,5 Return"));
+        QVERIFY2(ordine->cvDbBeanSpedizione.cvDbpeso == 7.5, qPrintable(m_interazione->messaggi.join('|')));
+        QVERIFY(stampa.BtnApplicaModifiche->isVisible());
+
+        m_interazione->scelte = {Interazione::SceltaModifiche(scelta)};
+        if (azione == QLatin1String("STAMPA")) {
+            QTest::mouseClick(stampa.BtnStampaEtichette, Qt::LeftButton);
+            QCOMPARE(ordineNelManager(id)->cvDbBeanSpedizione.cvDbid_spedizione_stato == 3, eseguito);
+        } else if (azione == QLatin1String("F5")) {
+            premi(QStringLiteral("F5"));
+            QCOMPARE(mf.LabelStatusBar->text() == QLatin1String(" Aggiornamento completato."), eseguito);
+        } else if (azione == QLatin1String("INVIA")) {
+            mf.TabControlMain->setCurrentIndex(2);
+            cliccaCella(mf.frameInvia->GridOrdini, OrdiniGridModel::ColSelezione, 0);
+            QTest::mouseClick(mf.frameInvia->BtnInvia, Qt::LeftButton);
+            QCOMPARE(mf.TabControlMain->tabText(2) != daInviare, eseguito);
+        } else if (azione == QLatin1String("cliente")) {
+            scegliClienteDaTastiera(QStringLiteral("vist"));
+            QCOMPARE(SessionLib()->getCodiceCliente() == QLatin1String("VISTARO"), eseguito);
+            QCOMPARE(mf.ComboEditCliente_->lineEdit()->text(), eseguito ? kVistaro : kOrvalis);
+        } else if (azione == QLatin1String("chiusura")) {
+            mf.close();
+            QCOMPARE(chiusa.size(), eseguito ? 1 : 0);
+            QCOMPARE(mf.isVisible(), !eseguito);
+        } else if (azione == QLatin1String("ricerca")) {
+            QTest::mouseClick(stampa.EditCercaOrdini, Qt::LeftButton);
+            premi(QStringLiteral("T:zzz Return CtrlA Backspace Return"));
+            QCOMPARE(stampa.GetNumeroOrdini(), 3);
+        }
+        QCOMPARE(m_interazione->domandeModifiche.size(), domande);
+        QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(m_interazione->messaggi.join('|')));
+        const bool inSospeso = scelta == int(Interazione::SceltaModifiche::Annulla);
+        if (inSospeso) {
+            QVERIFY2(m.isOrdiniModificati(), "nothing typed is lost without a question");
+            QCOMPARE(ordine->cvDbBeanSpedizione.cvDbpeso, 7.5);
+            QVERIFY(stampa.BtnApplicaModifiche->isVisibleTo(&stampa));
+        } else {
+            QVERIFY(!m.isOrdiniModificati());
+        }
+
+        // What the server keeps, read afresh.
+        ScegliClienteCorrente(QStringLiteral("ORVALIS"));
+        Manager()->LoadTuttiGliOrdiniTranneAnnullatiECompletati();
+        mf.AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
+        const TBeanSpedizione* sulServer = ordineNelManager(id);
+        QVERIFY(sulServer);
+        QCOMPARE(sulServer->cvDbBeanSpedizione.cvDbpeso, pesoSulServer > 0 ? pesoSulServer : pesoPrima);
+    }
+
+    // The customer selector answers Enter in every state the keyboard
+    // reaches, and a choice reloads the orders exactly once.
+    void selettoreClienteDaTastiera_data()
+    {
+        QTest::addColumn<QString>("tasti");
+        QTest::addColumn<QString>("cliente");
+        QTest::addColumn<int>("ricariche");
+        QTest::newRow("digita e Invio") << "CtrlA T:orv Return" << "ORVALIS" << 1;
+        QTest::newRow("digita, Esc, Invio") << "CtrlA T:orv Escape Return" << "ORVALIS" << 1;
+        QTest::newRow("freccia sulla voce e Invio") << "CtrlA T:orv Down Return" << "ORVALIS" << 1;
+        QTest::newRow("svuota e Invio") << "CtrlA Backspace Return" << "" << 1;
+        QTest::newRow("svuota, Esc (rinuncia), Invio") << "CtrlA Backspace Escape Return" << "VISTARO" << 1;
+        QTest::newRow("più clienti: Invio mostra la lista") << "CtrlA T:s Return" << "VISTARO" << 0;
+        QTest::newRow("più clienti: Invio, freccia, Invio") << "CtrlA T:s Return Down Return" << "ORVALIS" << 1;
+        QTest::newRow("Invio sul cliente corrente") << "Return" << "VISTARO" << 1;
+        QTest::newRow("digita e Esc due volte") << "CtrlA T:orv Escape Escape" << "VISTARO" << 0;
+    }
+
+    void selettoreClienteDaTastiera()
+    {
+        QFETCH(QString, tasti);
+        QFETCH(QString, cliente);
+        QFETCH(int, ricariche);
+        QVERIFY(apriMainForm(QStringLiteral("VISTARO")));
+        ComboEditCliente& combo = *m_form->ComboEditCliente_;
+        QTest::mouseClick(combo.lineEdit(), Qt::LeftButton);
+        QVERIFY(QApplication::focusWidget() == &combo || QApplication::focusWidget() == combo.lineEdit());
+        const int prima = this->ricariche();
+        premi(tasti);
+        QCOMPARE(SessionLib()->getCodiceCliente(), cliente);
+        QCOMPARE(this->ricariche() - prima, ricariche);
+        if (ricariche > 0 || tasti.endsWith(QLatin1String("Escape Escape")))
+            QCOMPARE(combo.lineEdit()->text(), SessionLib()->getDescrizioneCliente());
+        if (ricariche > 0)
+            QVERIFY(!combo.isListaAperta());
+        else if (!tasti.endsWith(QLatin1String("Escape")))
+            QVERIFY2(combo.isListaAperta(), "Enter with several matches shows them");
+    }
+
+    // The login window from the keyboard: the focus starts where there is
+    // something to do, and Enter logs in from every field and on "Log in".
+    void loginDaTastiera_data()
+    {
+        QTest::addColumn<bool>("credenzialiSalvate");
+        QTest::addColumn<QString>("tasti");
+        QTest::addColumn<bool>("accede");
+        QTest::addColumn<bool>("termina");
+        const QString campi = QStringLiteral("T:ORVALIS Tab T:demo Tab T:demo2026");
+        QTest::newRow("Invio nella password") << false << campi + " Return" << true << false;
+        QTest::newRow("Invio nel nome utente") << false << campi + " Backtab Return" << true << false;
+        QTest::newRow("Tab su Log in e Invio") << false << campi + " Tab Return" << true << false;
+        QTest::newRow("Tab su Log in e Spazio") << false << campi + " Tab Space" << true << false;
+        QTest::newRow("Tab su Annulla e Invio") << false << campi + " Tab Tab Return" << false << true;
+        QTest::newRow("salvate: Invio") << true << "Return" << true << false;
+        QTest::newRow("salvate: Invio nella password") << true << "Backtab Return" << true << false;
+    }
+
+    void loginDaTastiera()
+    {
+        QFETCH(bool, credenzialiSalvate);
+        QFETCH(QString, tasti);
+        QFETCH(bool, accede);
+        QFETCH(bool, termina);
+        if (credenzialiSalvate)
+            m_documenti->scriviIni(QStringLiteral("[Url]\nserver=%1\n[Login]\nusername=demo\npassword=%2\n"
+                                                  "cod_cliente_default=ORVALIS\n")
+                                       .arg(url(), md5Hex(kPassword)));
+        TLoginForm login;
+        QSignalSpy fine(&login, &TLoginForm::terminato);
+        int aperture = 0;
+        login.mostraMainForm = [&] {
+            ++aperture;
+            return true;
+        };
+        QVERIFY(login.InizializzaSessioneNonAutenticata({}));
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QWidget* primo = credenzialiSalvate ? static_cast<QWidget*>(login.BtnLogin) : login.EditCodiceCliente;
+        QCOMPARE(QApplication::focusWidget(), primo);
+        QVERIFY(login.BtnLogin->isDefault());
+        premi(tasti);
+        QCOMPARE(aperture, accede ? 1 : 0);
+        QCOMPARE(fine.size(), accede || termina ? 1 : 0);
+        QVERIFY2(login.LabelMessaggio->text().isEmpty() || accede, qPrintable(login.LabelMessaggio->text()));
+    }
+
+    // The focused "Log in" shows a ring: the button looks different with the focus.
+    void loginAnelloDiFuoco()
+    {
+        TLoginForm login;
+        QVERIFY(login.InizializzaSessioneNonAutenticata({}));
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        login.EditCodiceCliente->setFocus();
+        const QImage senza = login.BtnLogin->grab().toImage();
+        login.BtnLogin->setFocus();
+        QVERIFY(login.BtnLogin->hasFocus());
+        const QImage con = login.BtnLogin->grab().toImage();
+        QCOMPARE(con.size(), senza.size());
+        QVERIFY(con != senza);
+    }
+
+    // A document the desktop cannot open is reported with its path, whether
+    // the file is missing, the opener cannot be run or gives up later.
+    void aperturaFallita_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("avviso");
+        QTest::newRow("file mancante") << "mancante" << true;
+        QTest::newRow("apertura non registrabile") << "registro" << true;
+        QTest::newRow("nessun programma per il file") << "rifiuta" << true;
+        QTest::newRow("programma trovato") << "accetta" << false;
+    }
+
+    void aperturaFallita()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, avviso);
+        QString file = m_documenti->path() + QStringLiteral("/etichette 2027.pdf");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir bin;
+        if (caso == QLatin1String("mancante")) {
+            file = m_documenti->path() + QStringLiteral("/non/esiste.pdf");
+        } else if (caso == QLatin1String("registro")) {
+            qputenv("CORVANE_OPEN_LOG", m_documenti->path().toUtf8()); // a folder: nothing can be written
+        } else {
+            qunsetenv("CORVANE_OPEN_LOG");
+            QFile opener(bin.path() + QStringLiteral("/xdg-open"));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write(caso == QLatin1String("rifiuta") ? "#!/bin/sh\nexit 3\n" : "#!/bin/sh\nexit 0\n");
+            opener.close();
+            opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            qputenv("PATH", bin.path().toUtf8() + ":/usr/bin:/bin");
+        }
+        QStringList avvisi;
+        platform::setAvvisoAperturaFallita([&](const QString& p) { avvisi << p; });
+        const bool aperto = platform::apriFile(file);
+        qputenv("PATH", path);
+        if (avviso)
+            QTRY_COMPARE(avvisi, QStringList{file});
+        else
+            QTest::qWait(300);
+        QCOMPARE(avvisi.isEmpty(), !avviso);
+        QCOMPARE(aperto, caso == QLatin1String("rifiuta") || caso == QLatin1String("accetta"));
+        platform::setAvvisoAperturaFallita({});
+    }
+
+    // In the window the failure reaches the operator, with the path of the
+    // labels just written (which stay where they are).
+    void stampaConAperturaFallita()
+    {
+        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
+        qputenv("CORVANE_OPEN_LOG", m_documenti->path().toUtf8());
+        m_form->TabControlMain->setCurrentIndex(1);
+        TFrameStampa& stampa = *m_form->frameStampa;
+        cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColSelezione, 0);
+        QTest::mouseClick(stampa.BtnStampaEtichette, Qt::LeftButton);
+        QCOMPARE(m_interazione->messaggi.size(), 1);
+        const QString messaggio = m_interazione->messaggi.front();
+        QVERIFY2(messaggio.startsWith(QLatin1String("Impossibile aprire /")), qPrintable(messaggio));
+        QVERIFY(messaggio.endsWith(QLatin1String(".pdf")));
+        QVERIFY(QFile::exists(messaggio.mid(int(qstrlen("Impossibile aprire ")))));
+        QCOMPARE(m_form->TabControlMain->tabText(1), QStringLiteral("Stampa (2)"));
+    }
+
+    // The message boxes: an icon by kind, a text that can be selected and
+    // copied, and never so narrow that the caption is cut.
+    void finestreDiMessaggio_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<int>("icona");
+        QTest::newRow("INI mancante") << "INI file non trovato" << int(QMessageBox::Warning);
+        QTest::newRow("apertura fallita") << "Impossibile aprire /tmp/x.pdf" << int(QMessageBox::Warning);
+        QTest::newRow("errore del server") << "Errore: Ordine non trovato: 12" << int(QMessageBox::Warning);
+        QTest::newRow("informazione") << "Ordini importati: 3" << int(QMessageBox::Information);
+    }
+
+    void finestreDiMessaggio()
+    {
+        QFETCH(QString, testo);
+        QFETCH(int, icona);
+        int iconaMostrata = -1, larghezza = 0, larghezzaTitolo = 0;
+        bool selezionabile = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            iconaMostrata = int(box->icon());
+            selezionabile = box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+            larghezza = box->width();
+            larghezzaTitolo = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 120;
+            box->accept();
+        });
+        InterazioneWidgets().showMessage(testo);
+        QCOMPARE(iconaMostrata, icona);
+        QVERIFY(selezionabile);
+        QVERIFY2(larghezza >= larghezzaTitolo, qPrintable(QString::number(larghezza)));
+    }
+
+    // Qt's own texts come in Italian.
+    void testiQtInItaliano()
+    {
+        QDialogButtonBox pulsanti(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        QCOMPARE(pulsanti.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Annulla"));
+        QCOMPARE(pulsanti.button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), QStringLiteral("Apri"));
+        QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QLatin1String("Look in:"));
+    }
+
+    // The order summary shows whole values; the grid stays in place when the
+    // operator changes tab.
+    void riepilogoEBarreDeiPulsanti()
+    {
+        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
+        TMainForm& mf = *m_form;
+        std::vector<int> alti;
+        for (int t : {0, 1, 2, 4, 5}) {
+            mf.TabControlMain->setCurrentIndex(t);
+            QApplication::processEvents();
+            auto* frame = qobject_cast<TFrameOrdini*>(mf.TabControlMain->currentWidget());
+            QVERIFY(frame);
+            alti.push_back(frame->GridOrdini->mapTo(&mf, QPoint(0, 0)).y());
+        }
+        QCOMPARE(std::count(alti.begin(), alti.end(), alti.front()), std::ptrdiff_t(alti.size()));
+
+        TBeanSpedizione ordine;
+        auto& s = ordine.cvDbBeanSpedizione;
+        s.setCvDbrif_cliente(QStringLiteral("SP-2-0042"));
+        s.setCvDbdest_nome(QStringLiteral("Ferramenta e Colorificio Sant'Agostino di Bartolomeo & Figli S.a.s."));
+        s.setCvDbdest_indirizzo1(QStringLiteral("Via Giovanni Battista Piranesi 128, scala B"));
+        s.setCvDbdest_cap(QStringLiteral("09040"));
+        s.setCvDbdest_citta(QStringLiteral("San Nicolò d'Arcidano"));
+        s.setCvDbdest_provincia(QStringLiteral("OR"));
+        s.setCvDbimporto_contrassegno(123456789.25);
+        QStringList tagliati;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            QVERIFY(w);
+            for (const QLineEdit* e : w->findChildren<QLineEdit*>())
+                if (e->width() < e->fontMetrics().horizontalAdvance(e->text()) + 8)
+                    tagliati << e->text();
+            w->close();
+        });
+        MostraRiepilogoOrdine(&mf, ordine);
+        QVERIFY2(tagliati.isEmpty(), qPrintable(tagliati.join('|')));
     }
 
     // A missing folder is reported, the dialog stays open and the other
@@ -766,6 +1298,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    platform::installaTraduzioniQt(app);
     Stile::applicaStileApplicazione(app);
     FinestreTest test;
     return QTest::qExec(&test, argc, argv);

@@ -72,6 +72,15 @@ public:
         risposte.pop_front();
         return r;
     }
+    SceltaModifiche chiediModifiche(const QString& domanda) override
+    {
+        domandeModifiche << domanda;
+        if (scelte.empty())
+            return SceltaModifiche::Annulla;
+        const SceltaModifiche r = scelte.front();
+        scelte.pop_front();
+        return r;
+    }
     void apriDocumento(const QString& percorsoOUrl) override { aperti << percorsoOUrl; }
     QString scegliCartella(QWidget*, const QString& titolo, const QString&) override
     {
@@ -84,5 +93,7 @@ public:
     QStringList aperti;
     QStringList titoliCartella;
     std::deque<bool> risposte;
+    QStringList domandeModifiche;
+    std::deque<SceltaModifiche> scelte;
     QString cartellaScelta;
 };
