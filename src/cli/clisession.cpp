@@ -71,7 +71,11 @@ TMxEsito apriSessioneCli(const CliOptions& options, Notifier& notifier)
     const TMxEsito esito = Login(FormToBeanAutenticazione(user, password));
     if (!esito.isOk)
         return esito;
-    ScegliClienteCorrente(options.customer.isEmpty() ? s.codClienteDefault : options.customer);
+    // The session the window would have after its login: parameters, print
+    // defaults and lookups, whether or not `corvane login` ran before.
+    const TMxEsito preparata = PreparaSessioneOperatore(options.customer.isEmpty() ? s.codClienteDefault : options.customer);
+    if (!preparata.isOk)
+        return preparata;
     return esito;
 }
 
