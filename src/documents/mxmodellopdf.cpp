@@ -71,6 +71,10 @@ void TMxModelloIstruzioneBasePdf::risolviValore(const QStringList& listaValori, 
     // One pass over the template text: a value is written out and never read
     // again, so a value holding "[Name]" stays as it is.
     valore.clear();
+    // The page names count only when written in capitals somewhere in the
+    // text; then every spelling of them is the page number.
+    const bool conPagina = valoreTemplate.contains(u"[NUMERO_PAGINA]");
+    const bool conTotale = valoreTemplate.contains(u"[NUMERO_TOTALE_PAGINE]");
     qsizetype i = 0;
     while (i < valoreTemplate.size()) {
         const qsizetype aperta = valoreTemplate.indexOf(u'[', i);
@@ -83,9 +87,9 @@ void TMxModelloIstruzioneBasePdf::risolviValore(const QStringList& listaValori, 
         const qsizetype interna = valoreTemplate.lastIndexOf(u'[', chiusa);
         valore.append(QStringView(valoreTemplate).mid(i, interna - i));
         const QString nome = valoreTemplate.mid(interna + 1, chiusa - interna - 1);
-        if (nome == u"NUMERO_PAGINA")
+        if (conPagina && nome.compare(u"NUMERO_PAGINA", Qt::CaseInsensitive) == 0)
             valore.append(QString::number(paginaCorrente));
-        else if (nome == u"NUMERO_TOTALE_PAGINE")
+        else if (conTotale && nome.compare(u"NUMERO_TOTALE_PAGINE", Qt::CaseInsensitive) == 0)
             valore.append(QString::number(totalePagine));
         else if (ListaValori::contiene(listaValori, nome))
             valore.append(ListaValori::valore(listaValori, nome));

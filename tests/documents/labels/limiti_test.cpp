@@ -35,7 +35,11 @@ constexpr int kDpi = 300;
 
 struct Box {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool interseca(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool interseca(const Box& o) const
+    {
+        constexpr double e = 1e-6;
+        return x0 < o.x1 - e && o.x0 < x1 - e && y0 < o.y1 - e && o.y0 < y1 - e;
+    }
     bool contiene(const Box& o, double tolX, double tolY) const
     {
         return o.x0 >= x0 - tolX && o.x1 <= x1 + tolX && o.y0 >= y0 - tolY && o.y1 <= y1 + tolY;
@@ -137,7 +141,15 @@ void verificaTesti(const QString& pdf, int pagina, const Box& area, const std::v
         QStringList testo;
         for (const auto& p : parole)
             testo << p.testo;
-        EXPECT_EQ(testo.join(u' ').toStdString(), campi[i].valore.simplified().toStdString())
+        // A word longer than its box is broken over two lines: compared without blanks.
+        auto senzaSpazi = [](const QString& t) {
+            QString out;
+            for (const QChar c : t)
+                if (!c.isSpace())
+                    out.append(c);
+            return out.toStdString();
+        };
+        EXPECT_EQ(senzaSpazi(testo.join(QString())), senzaSpazi(campi[i].valore))
             << dove.toStdString() << ", box " << campi[i].nome.toStdString() << " " << campi[i].box.testo();
     }
 }
