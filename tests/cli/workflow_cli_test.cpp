@@ -222,7 +222,7 @@ TEST_F(WorkflowCli, CommandsWithoutEarlierLoginFollowTheCustomersParameters)
     const QStringList zpl = e.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(zpl.isEmpty());
     for (const QString& f : zpl) {
-        EXPECT_TRUE(f.startsWith(docs.filePath(QStringLiteral("Corvane/ldv/"))) << f.toStdString();
+        EXPECT_TRUE(f.startsWith(docs.filePath(QStringLiteral("Corvane/ldv/")))) << f.toStdString();
         QFile file(f);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
         EXPECT_TRUE(file.readAll().contains("^LL812")) << "a 10x10 label";

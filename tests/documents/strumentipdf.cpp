@@ -70,6 +70,18 @@ QString renderizza(const QString& pdf, int pagina, int dpi, const QString& carte
     return base + QStringLiteral(".png");
 }
 
+QString ritaglia(const QString& pdf, int pagina, int dpi, double x, double y, double larghezza, double altezza,
+                 const QString& png)
+{
+    const double px = dpi / 25.4;
+    esegui(QStringLiteral("pdftoppm"),
+           {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(pagina),
+            QStringLiteral("-l"), QString::number(pagina), QStringLiteral("-x"), QString::number(qRound(x * px)),
+            QStringLiteral("-y"), QString::number(qRound(y * px)), QStringLiteral("-W"), QString::number(qRound(larghezza * px)),
+            QStringLiteral("-H"), QString::number(qRound(altezza * px)), QStringLiteral("-singlefile"), pdf, png.chopped(4)});
+    return png;
+}
+
 Immagine renderizzaRgb(const QString& pdf, int pagina, int dpi, const QString& cartella)
 {
     const QString base = QDir(cartella).filePath(QStringLiteral("rgb_%1_%2").arg(pagina).arg(dpi));

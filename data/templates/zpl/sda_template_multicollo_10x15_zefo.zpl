@@ -26,9 +26,10 @@
 ^FX Destinatario^FS
 ^FO24,294^A0N,20,18^FB764,1,0,L^FDDESTINATARIO^FS
 ^FO24,318^A0N,32,28^FB764,1,0,L^FD#InvConsigneeCmpy#^FS
-^FO24,356^A0N,30,26^FB764,1,0,L^FD#InvConsigneeAddr1#^FS
+^FO24,356^A0N,30,26^FB764,1,0,L^FD#InvConsigneeAddr1##InvConsigneeAddr2#^FS
 ^FO24,392^A0N,34,28^FB764,1,0,L^FD#InvConsigneeCap# #InvConsigneeCity# (#InvConsigneeProvince#) #InvConsigneeNation#^FS
-^FO24,434^A0N,26,22^FB764,1,0,L^FDTel: #TelServizio#^FS
+^FO24,434^A0N,26,22^FB370,1,0,L^FDTel: #TelServizio#^FS
+^FO410,434^A0N,26,22^FB378,1,0,L^FDContatto: #dest_contatto#^FS
 ^FO24,470^GB764,3,3^FS
 ^FX Note^FS
 ^FO24,482^A0N,22,18^FB764,1,0,L^FDNote: #InvConsigneeNote1#^FS
@@ -36,7 +37,7 @@
 ^FO24,536^A0N,24,20^FB764,1,0,L^FD#note_linea_1#^FS
 ^FO24,564^A0N,24,20^FB764,1,0,L^FD#note_linea_2#^FS
 ^FO24,592^A0N,24,20^FB370,1,0,L^FD#note_linea_3#^FS
-^FO410,592^A0N,24,20^FB378,1,0,L^FD#note_linea_4#^FS
+^FO410,592^A0N,24,20^FB378,1,0,L^FD#note_linea_4##note_linea_5#^FS
 ^FO24,622^GB764,3,3^FS
 ^FX Codice bidimensionale in un quadrato fisso di 88x88 moduli^FS
 ^FO524,640^BXN,3,200,88,88^FD#barcode2dbig#^FS

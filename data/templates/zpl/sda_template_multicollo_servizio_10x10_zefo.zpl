@@ -26,9 +26,10 @@
 ^FX Destinatario^FS
 ^FO24,212^A0N,14,12^FB764,1,0,L^FDDESTINATARIO^FS
 ^FO24,228^A0N,28,24^FB764,1,0,L^FD#InvConsigneeCmpy#^FS
-^FO24,260^A0N,26,22^FB764,1,0,L^FD#InvConsigneeAddr1#^FS
+^FO24,260^A0N,26,22^FB764,1,0,L^FD#InvConsigneeAddr1##InvConsigneeAddr2#^FS
 ^FO24,290^A0N,28,24^FB764,1,0,L^FD#InvConsigneeCap# #InvConsigneeCity# (#InvConsigneeProvince#) #InvConsigneeNation#^FS
-^FO24,322^A0N,22,18^FB764,1,0,L^FDTel: #TelServizio#^FS
+^FO24,322^A0N,22,18^FB370,1,0,L^FDTel: #TelServizio#^FS
+^FO410,322^A0N,22,18^FB378,1,0,L^FDContatto: #dest_contatto#^FS
 ^FO24,350^GB764,3,3^FS
 ^FX Note^FS
 ^FO24,358^A0N,18,15^FB764,1,0,L^FDNote: #InvConsigneeNote1#^FS
@@ -39,7 +40,7 @@
 ^FO24,410^A0N,20,16^FB480,1,0,L^FD#note_linea_1#^FS
 ^FO24,432^A0N,20,16^FB480,1,0,L^FD#note_linea_2#^FS
 ^FO24,454^A0N,20,16^FB480,1,0,L^FD#note_linea_3#^FS
-^FO24,476^A0N,20,16^FB480,1,0,L^FD#note_linea_4#^FS
+^FO24,476^A0N,20,16^FB480,1,0,L^FD#note_linea_4##note_linea_5#^FS
 ^FO24,500^A0N,18,15^FB480,1,0,L^FDCollo mittente #codice_collo_mittente#  Peso #Weigth# kg^FS
 ^FX Consegna programmata^FS
 ^FO24,526^A0N,18,16^FB480,1,0,L^FD#ServizioConsegna#^FS

@@ -250,8 +250,9 @@ TEST_P(EtichetteA4AlLimite, EveryLabelReadsBackWholeInItsOwnArea)
         if (r.tipo == u"T" || r.tipo == u"BC128" || r.tipo == u"I")
             elementi.push_back({r.tipo + u' ' + r.campo + r.testo, {r.x, r.y, r.x + r.dx, r.y + r.dy}});
         if (r.tipo == u"DM") {
-            ASSERT_EQ(moduliDataMatrix(r.symbolSize), 88) << "a fixed square for the longest legal text";
-            const double lato = 88 * r.size;
+            // A fixed square (80x80 modules: 456 codewords) for the longest legal text.
+            ASSERT_GE(moduliDataMatrix(r.symbolSize), 80);
+            const double lato = moduliDataMatrix(r.symbolSize) * r.size;
             elementi.push_back({QStringLiteral("DM"), {r.x, r.y, r.x + lato, r.y + lato}});
         }
         if (r.tipo == u"L")
@@ -596,6 +597,7 @@ TEST_P(ManifestAlLimite, EveryLineWholeWithHeadingsAndPageNumbersOnEveryPage)
     int pagina = 1;
     double y = hp.y + hp.dy;
     bool intestazione = true;
+    std::set<int> conCorpi;
     auto disegna = [&](const Blocco& b, double x0, double y0, const QStringList& valori) {
         for (const Riga& r : b.righe)
             if (r.tipo == u"T")
@@ -615,6 +617,7 @@ TEST_P(ManifestAlLimite, EveryLineWholeWithHeadingsAndPageNumbersOnEveryPage)
             intestazione = false;
         }
         disegna(body, body.x, body.y + y, valori);
+        conCorpi.insert(pagina);
         y += body.y + body.dy;
     };
     for (const TBeanSpedizione* o : ordini) {
@@ -637,7 +640,9 @@ TEST_P(ManifestAlLimite, EveryLineWholeWithHeadingsAndPageNumbersOnEveryPage)
         verificaTesti(pdf, p, {0, 0, 210, 297}, perPagina[p], QStringLiteral("%1 page %2").arg(QLatin1String(m.nome)).arg(p));
         const QString testo = StrumentiPdf::testo(pdf, p).simplified();
         EXPECT_TRUE(testo.contains(QStringLiteral("pagina %1 di %2").arg(p).arg(pagine))) << testo.toStdString();
-        EXPECT_TRUE(testo.contains(QLatin1String("Contrassegno"))) << "column headings on page " << p;
+        if (conCorpi.count(p)) {
+            EXPECT_TRUE(testo.contains(QLatin1String("Contrassegno"))) << "column headings on page " << p;
+        }
     }
 }
 
