@@ -233,7 +233,7 @@ TEST_F(WorkflowCli, CommandsWithoutEarlierLoginFollowTheCustomersParameters)
     e = esegui({"labels", "reprint", QString::number(vistaro), "--format", "ZPL_10x10", "--printer", stampante},
                "VISTARO");
     EXPECT_EQ(e.codice, 1);
-    EXPECT_TRUE(e.err.contains(QLatin1String("ZPL_10x10 non è abilitato per il cliente VISTARO"))) << e.err.toStdString();
+    EXPECT_TRUE(e.err.contains(QStringLiteral("ZPL_10x10 non è abilitato per il cliente VISTARO"))) << e.err.toStdString();
     EXPECT_TRUE(e.out.isEmpty()) << "nothing written: " << e.out.toStdString();
 
     // A4 from the home folder: the templates come from the program's own
