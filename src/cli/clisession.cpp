@@ -134,7 +134,11 @@ TMxEsito apriSessioneCli(const CliOptions& options, Notifier& notifier)
         return esito;
     // From here on the lines carry the user, as in the window.
     CvlLogger::LogSetUsername(s.BeanAutenticazione.username);
-    ScegliClienteCorrente(options.customer.isEmpty() ? s.codClienteDefault : options.customer);
+    // The session the window would have after its login: parameters, print
+    // defaults and lookups, whether or not `corvane login` ran before.
+    const TMxEsito preparata = PreparaSessioneOperatore(options.customer.isEmpty() ? s.codClienteDefault : options.customer);
+    if (!preparata.isOk)
+        return preparata;
     return esito;
 }
 

@@ -44,7 +44,7 @@ public:
 };
 
 // Prepares the session from the settings file and the options, logs in and
-// chooses the customer. On failure the result carries the message to print.
+// prepares the session as the window's login does (PreparaSessioneOperatore). On failure the result carries the message to print.
 TMxEsito apriSessioneCli(const CliOptions& options, Notifier& notifier);
 
 void printText(FILE* f, const QString& text);

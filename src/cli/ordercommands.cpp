@@ -1,6 +1,7 @@
 #include "cli/ordercommands.h"
 
 #include "cli/clisession.h"
+#include "documents/etichettezpl.h"
 #include "documents/stampaetichette.h"
 #include "foundation/cvlpath.h"
 #include "platform/stampante.h"
@@ -91,6 +92,14 @@ bool impostaFormato(const QString& formato, TSessionLib& session, QString& error
         return false;
     }
     session.formatoStampaEtichetta = formato;
+    // The 10x10 format is the customer's to have: the session falls back to
+    // A4 without it, which the operator must hear about instead of an A4 PDF.
+    if (formato == QLatin1String("ZPL_10x10") && session.getFormatoStampaEtichetta() != TFormatoStampaEtichetta::ZPL_10x10) {
+        errore = QStringLiteral("Errore: il formato ZPL_10x10 non è abilitato per il cliente %1 (parametro del cliente "
+                                "etichetta/formato_sda_zpl_10x10 diverso da \"S\"); usare ZPL_10x15 o un formato A4")
+                     .arg(session.getCodiceCliente());
+        return false;
+    }
     return true;
 }
 
@@ -106,8 +115,7 @@ QStringList fileZpl(const std::vector<int32_t>& ids, const QString& cartella)
             for (const auto& o : *lista)
                 if (o->cvDbBeanSpedizione.cvDbid_spedizione == id)
                     for (const auto& c : o->cvDbBeanSpedizione.listcollo)
-                        files << QDir(cartella).filePath(QString::number(id) + QLatin1Char('_')
-                                                         + c->cvDbtracking_number.trimmed() + QStringLiteral(".zpl"));
+                        files << QDir(cartella).filePath(nomeFileZpl(id, c->cvDbtracking_number));
     return files;
 }
 

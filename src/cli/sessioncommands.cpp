@@ -64,8 +64,6 @@ int runLoginCommand(const QStringList& args, FILE* out, FILE* err)
         return code;
     TSessionLib& s = *SessionLib();
     TManagerParametri& parametri = *ManagerParametri();
-    parametri.LoadParametriDalServer();
-    parametri.ConfiguraParametriPredefiniti();
     // The login remembers the account in the settings file, as the client does;
     // the command line may be the first to write it.
     CvlPath::CreaCartellaSeNonEsiste(QFileInfo(TManagerParametri::percorsoIniFile()).absolutePath());
@@ -187,12 +185,6 @@ int runParamsCommand(const QStringList& args, FILE* out, FILE* err)
     if (!options.rest.isEmpty())
         return printFailure(err, QStringLiteral("Errore: argomento inatteso ") + options.rest.first());
     TSessionLib& s = *SessionLib();
-    TManagerParametri& parametri = *ManagerParametri();
-    const TMxEsito caricati = parametri.LoadParametriDalServer();
-    if (!caricati.isOk)
-        return printFailure(err, caricati.ResError);
-    parametri.ConfiguraParametriPredefiniti();
-
     const int32_t idCliente = s.getIdCliente();
     const struct {
         const char* chiave;

@@ -30,6 +30,42 @@ QString senzaComandiZpl(QString value)
 
 } // namespace
 
+QString sostituisciSegnaposti(const QString& riga, const std::vector<std::pair<QLatin1String, QString>>& tabella)
+{
+    // One pass from left to right: a value goes into the result and is never
+    // read again, so a value holding "#barcode2dbig#" stays as it is.
+    QString out;
+    out.reserve(riga.size() + 64);
+    qsizetype i = 0;
+    while (i < riga.size()) {
+        const qsizetype hash = riga.indexOf(QLatin1Char('#'), i);
+        if (hash < 0) {
+            out.append(QStringView(riga).mid(i));
+            break;
+        }
+        out.append(QStringView(riga).mid(i, hash - i));
+        i = hash;
+        bool trovato = false;
+        for (const auto& [segnaposto, valore] : tabella) {
+            if (QStringView(riga).mid(i).startsWith(segnaposto, Qt::CaseSensitive)) {
+                out.append(valore);
+                i += segnaposto.size();
+                trovato = true;
+                break;
+            }
+        }
+        if (!trovato)
+            out.append(riga[i++]);
+    }
+    return out;
+}
+
+QString nomeFileZpl(int idSpedizione, const QString& trackingNumber)
+{
+    return QString::number(idSpedizione) + QLatin1Char('_') + CvlPath::NomeFileSicuro(trackingNumber.trimmed())
+        + QStringLiteral(".zpl");
+}
+
 QString nomeTemplateZpl(TFormatoStampaEtichetta format, bool conBarcode)
 {
     if (format == TFormatoStampaEtichetta::ZPL_10x10)
@@ -82,7 +118,7 @@ QStringList valorizzaTemplateZpl(const TBeanSpedizione& order, const TCvDbBeanco
     const QString telefono = s.cvDbdest_telefono.trimmed();
     const CvNoteDestinatario noteDest =
         dividiNoteDestinatario(s.cvDbdest_note, 290 - larghezzaTesto(QStringLiteral("Note: ")), 290);
-    const QString peso = CvlFormato::numero(collo.cvDbpeso);
+    const QString peso = CvlFormato::peso(collo.cvDbpeso);
     const std::pair<const char*, QString> valori[] = {
         {"#DepDate#", CvlFormato::data(s.cvDbdata_ordine)},
         {"#servizio#", servizio},
@@ -116,10 +152,14 @@ QStringList valorizzaTemplateZpl(const TBeanSpedizione& order, const TCvDbBeanco
         {"#Weigth#", peso},
         {"#barcode2dbig#", barcode2dbig(order, collo)},
         {"#BarcodeServizioConsegnaGiornoDefinito#", barcode},
+        {"#ServizioConsegna#", titoloServizioConsegna(order)},
     };
+    std::vector<std::pair<QLatin1String, QString>> tabella;
+    tabella.reserve(std::size(valori));
+    for (const auto& [segnaposto, valore] : valori)
+        tabella.emplace_back(QLatin1String(segnaposto), senzaComandiZpl(valore));
     for (QString& line : lines)
-        for (const auto& [segnaposto, valore] : valori)
-            line.replace(QLatin1String(segnaposto), senzaComandiZpl(valore), Qt::CaseSensitive);
+        line = sostituisciSegnaposti(line, tabella);
     Log(QStringLiteral("Fine valorizzazione template zpl"));
     return lines;
 }
@@ -136,8 +176,7 @@ TMxEsito salvaFileZpl(const QStringList& lines, int idSpedizione, const QString&
     }
     if (!QDir(cartella).exists())
         QDir().mkdir(cartella);
-    const QString nome = QDir(cartella).filePath(QString::number(idSpedizione) + QLatin1Char('_')
-                                                 + trackingNumber.trimmed() + QStringLiteral(".zpl"));
+    const QString nome = QDir(cartella).filePath(nomeFileZpl(idSpedizione, trackingNumber));
     QFile file(nome);
     QByteArray bytes;
     for (const QString& line : lines)

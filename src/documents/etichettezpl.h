@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 // ZPL labels for thermal printers: one file per parcel, from a template whose
 // "#Name#" placeholders are replaced by the parcel's data. Data values cannot
 // carry printer commands: "^" and "~" inside them become blanks.
@@ -23,3 +26,10 @@ TMxEsito stampaFileZpl(const QString& fileName);
 QString nomeTemplateZpl(TFormatoStampaEtichetta format, bool conBarcode);
 // Splits template text into lines at CR, LF or CR LF, skipping a leading BOM.
 QStringList righeTesto(const QByteArray& bytes);
+// The file name of a parcel's label: shipment id, "_", the tracking number
+// made safe for a file name (CvlPath::NomeFileSicuro), ".zpl".
+QString nomeFileZpl(int idSpedizione, const QString& trackingNumber);
+// Every "#Name#" of the table replaced by its value in one left-to-right pass;
+// the first entry that matches at a position wins, and values are never
+// searched for placeholders themselves.
+QString sostituisciSegnaposti(const QString& riga, const std::vector<std::pair<QLatin1String, QString>>& tabella);

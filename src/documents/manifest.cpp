@@ -3,6 +3,7 @@
 #include "documents/mxmanagerpdf.h"
 #include "documents/mxpdf.h"
 #include "foundation/cvllogger.h"
+#include "foundation/cvlpath.h"
 #include "foundation/formato.h"
 
 #include <QDateTime>
@@ -47,6 +48,9 @@ TMxEsito genera(const char* modello, const QStringList& header, const Corpi& cor
         manager.writeHeaderSezione(header);
         corpi(manager, esito);
         manager.writeFooterSezione(footer);
+        // Page number and title on every page, so that a page read alone still
+        // says which list it belongs to.
+        manager.completaValori({});
         if (QFile::exists(fileName) && !QFile::remove(fileName))
             throw std::runtime_error(("impossibile sostituire il file " + fileName).toStdString());
         if (pdf->SaveToFile(fileName) != 1)
@@ -214,8 +218,8 @@ TMxEsito generaManifestPerCollo(const std::vector<TBeanSpedizione*>& orders,
 
 QString nomeFileManifest(const QString& cartella, const std::vector<TBeanSpedizione*>& orders)
 {
-    QString riferimento = orders.empty() ? QString() : orders.front()->cvDbBeanSpedizione.cvDbrif_corriere;
-    riferimento.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString riferimento =
+        CvlPath::NomeFileSicuro(orders.empty() ? QString() : orders.front()->cvDbBeanSpedizione.cvDbrif_corriere);
     return QDir(cartella).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
                                    + QStringLiteral("_manifest_") + riferimento + QStringLiteral(".pdf"));
 }

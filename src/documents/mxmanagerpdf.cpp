@@ -70,6 +70,8 @@ TMxModelloBloccoPdf* bloccoDellaSezione(TMxModelloPdf& modello, const QString& t
         return modello.footerSezione.get();
     if (tipo == u"BODY")
         return modello.body.get();
+    if (tipo == u"HEADER BODY")
+        return modello.headerBody.get();
     return nullptr;
 }
 
@@ -208,6 +210,7 @@ void TMxManagerPdf::nuovaPagina()
     fQP->SelectPage(fQP->PageCount());
     fQP->SetLineWidth(kSpessoreLinea);
     m.yBloccoCorrente = m.headerPagina->y + m.headerPagina->dy;
+    m.headerBodyDaScrivere = true;
 }
 
 // A block whose bottom lands exactly on the page footer still fits.
@@ -243,8 +246,20 @@ void TMxManagerPdf::writeBody(const QStringList& listaValori)
 {
     TMxModelloPdf& m = *m_modelloPDF;
     const TMxModelloBloccoPdf& b = *m.body;
-    if (oltreIlFooter(b))
+    const TMxModelloBloccoPdf& intestazione = *m.headerBody;
+    const bool conIntestazione = intestazione.dy > 0 || !intestazione.listaIstruzioni.empty();
+    // The headings go on the page of the first body under them, never alone
+    // at the foot of a page.
+    const double altezzaIntestazione =
+        conIntestazione && m.headerBodyDaScrivere && m.nColCorrente == 1 ? intestazione.y + intestazione.dy : 0;
+    if (m.footerPagina->y < m.yBloccoCorrente + altezzaIntestazione + b.y + b.dy)
         nuovaPagina();
+    if (conIntestazione && m.headerBodyDaScrivere && m.nColCorrente == 1) {
+        writeListaIstruzioni(intestazione.listaIstruzioni, listaValori, intestazione.x,
+                             intestazione.y + m.yBloccoCorrente);
+        m.yBloccoCorrente += intestazione.y + intestazione.dy;
+    }
+    m.headerBodyDaScrivere = false;
     writeListaIstruzioni(b.listaIstruzioni, listaValori, b.x + m.xBloccoCorrente, b.y + m.yBloccoCorrente);
     if (m.nColCorrente == b.ncol) {
         m.nColCorrente = 1;

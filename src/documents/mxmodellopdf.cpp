@@ -68,20 +68,34 @@ void TMxModelloIstruzioneBasePdf::risolviValore(const QStringList& listaValori, 
     }
     if (valoreTemplate.isEmpty())
         return;
-    valore = valoreTemplate;
-    const QStringList pezzi = valoreTemplate.split(u'[');
-    for (qsizetype i = 1; i < pezzi.size(); ++i) {
-        const qsizetype chiusa = pezzi[i].indexOf(u']');
-        if (chiusa < 0)
-            continue;
-        const QString nome = pezzi[i].left(chiusa);
-        const QString segnaposto = u'[' + nome + u']';
-        if (nome == u"NUMERO_PAGINA")
-            valore.replace(segnaposto, QString::number(paginaCorrente), Qt::CaseInsensitive);
-        else if (nome == u"NUMERO_TOTALE_PAGINE")
-            valore.replace(segnaposto, QString::number(totalePagine), Qt::CaseInsensitive);
+    // One pass over the template text: a value is written out and never read
+    // again, so a value holding "[Name]" stays as it is.
+    valore.clear();
+    // The page names count only when written in capitals somewhere in the
+    // text; then every spelling of them is the page number.
+    const bool conPagina = valoreTemplate.contains(u"[NUMERO_PAGINA]");
+    const bool conTotale = valoreTemplate.contains(u"[NUMERO_TOTALE_PAGINE]");
+    qsizetype i = 0;
+    while (i < valoreTemplate.size()) {
+        const qsizetype aperta = valoreTemplate.indexOf(u'[', i);
+        const qsizetype chiusa = aperta < 0 ? -1 : valoreTemplate.indexOf(u']', aperta + 1);
+        if (chiusa < 0) {
+            valore.append(QStringView(valoreTemplate).mid(i));
+            break;
+        }
+        // A "[" inside the name starts the placeholder afresh: "[a[b]" is "[a" and "[b]".
+        const qsizetype interna = valoreTemplate.lastIndexOf(u'[', chiusa);
+        valore.append(QStringView(valoreTemplate).mid(i, interna - i));
+        const QString nome = valoreTemplate.mid(interna + 1, chiusa - interna - 1);
+        if (conPagina && nome.compare(u"NUMERO_PAGINA", Qt::CaseInsensitive) == 0)
+            valore.append(QString::number(paginaCorrente));
+        else if (conTotale && nome.compare(u"NUMERO_TOTALE_PAGINE", Qt::CaseInsensitive) == 0)
+            valore.append(QString::number(totalePagine));
         else if (ListaValori::contiene(listaValori, nome))
-            valore.replace(segnaposto, ListaValori::valore(listaValori, nome), Qt::CaseInsensitive);
+            valore.append(ListaValori::valore(listaValori, nome));
+        else
+            valore.append(QStringView(valoreTemplate).mid(interna, chiusa - interna + 1));
+        i = chiusa + 1;
     }
 }
 

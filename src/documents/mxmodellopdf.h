@@ -101,6 +101,10 @@ public:
     std::unique_ptr<TMxModelloBloccoPdf> headerSezione = std::make_unique<TMxModelloBloccoPdf>();
     std::unique_ptr<TMxModelloBloccoPdf> footerSezione = std::make_unique<TMxModelloBloccoPdf>();
     std::unique_ptr<TMxModelloBloccoPdf> body = std::make_unique<TMxModelloBloccoPdf>();
+    // Column headings of the bodies ("HEADER BODY"), drawn before the first
+    // body of every page; a template without it draws none.
+    std::unique_ptr<TMxModelloBloccoPdf> headerBody = std::make_unique<TMxModelloBloccoPdf>();
+    bool headerBodyDaScrivere = true;
 };
 
 // Value lists are "name=value" lines; names compare without regard to case

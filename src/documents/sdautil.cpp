@@ -104,6 +104,16 @@ QString barcodeServizioConsegnaGiornoDefinito(const TBeanSpedizione& order)
     return barcode;
 }
 
+QString titoloServizioConsegna(const TBeanSpedizione& order)
+{
+    if (ha(order, S::GIORNSTAB) && !calcolaBarcodeServizioConsegnaGiornoStabilitoSda(order).ResInfo.isEmpty())
+        return QStringLiteral("CONSEGNA GIORNO STABILITO");
+    if (!ha(order, S::GIORNSTAB) && ha(order, S::CONSPROG)
+        && !calcolaBarcodeServizioConsegnaProgrammataSda(order).ResInfo.isEmpty())
+        return QStringLiteral("CONSEGNA PROGRAMMATA");
+    return {};
+}
+
 TNoteEtichetta valorizzaNoteEtichetta(const TBeanSpedizione& order)
 {
     Log(QStringLiteral("valorizzaNoteEtichetta - begin"));
@@ -167,7 +177,7 @@ QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo)
         + QStringLiteral("||") + s.cvDbmitt_indirizzo1 + QLatin1Char('|') + s.cvDbmitt_cap + QLatin1Char('|')
         + s.cvDbmitt_citta + QLatin1Char('|') + s.cvDbmitt_provincia + QLatin1Char('|') + s.cvDbmitt_nazione
         + QStringLiteral("||||||") + s.cvDbdest_telefono.trimmed() + QStringLiteral("||")
-        + TrascodificaServiziSdaIS(order).trimmed() + QLatin1Char('|') + CvlFormato::numero(s.cvDbpeso)
+        + TrascodificaServiziSdaIS(order).trimmed() + QLatin1Char('|') + CvlFormato::peso(s.cvDbpeso)
         + QLatin1Char('|');
 }
 

@@ -26,6 +26,10 @@ TMxEsito calcolaBarcodeServizioConsegnaProgrammataSda(const TBeanSpedizione& ord
 TMxEsito calcolaBarcodeServizioConsegnaGiornoStabilitoSda(const TBeanSpedizione& order);
 // The fixed-day barcode when the order has it, else the scheduled one, else empty.
 QString barcodeServizioConsegnaGiornoDefinito(const TBeanSpedizione& order);
+// The caption over the scheduled-delivery barcode: "CONSEGNA PROGRAMMATA" or
+// "CONSEGNA GIORNO STABILITO" for the barcode the order carries, empty when it
+// carries none (so a label without the service shows no caption).
+QString titoloServizioConsegna(const TBeanSpedizione& order);
 TNoteEtichetta valorizzaNoteEtichetta(const TBeanSpedizione& order);
 QString getServizio(const TBeanSpedizione& order);
 QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo);

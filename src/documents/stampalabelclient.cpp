@@ -46,7 +46,7 @@ QStringList valorizza(const TBeanSpedizione& order, const TCvDbBeancollo& collo,
     if (!telefono.isEmpty())
         telServizio = l.a4_4 ? QStringLiteral("Tel: ") + adattaTestoALarghezza(telefono, l.testo)
                              : adattaTestoALarghezza(telefono, l.testo);
-    const QString peso = CvlFormato::numero(collo.cvDbpeso);
+    const QString peso = CvlFormato::peso(collo.cvDbpeso);
     return {
         riga("IdSpedizione", QString::number(s.cvDbid_spedizione)),
         riga("RifCliente", adattaTestoALarghezza(s.cvDbrif_cliente, l.rifCliente)),
@@ -83,6 +83,7 @@ QStringList valorizza(const TBeanSpedizione& order, const TCvDbBeancollo& collo,
         riga("Weigth", peso),
         riga("barcode2dbig", barcode2dbig(order, collo)),
         riga("BarcodeServizioConsegnaGiornoDefinito", barcodeServizioConsegnaGiornoDefinito(order)),
+        riga("ServizioConsegna", titoloServizioConsegna(order)),
     };
 }
 
@@ -132,8 +133,7 @@ TMxEsito TStampaLabelClient::generaEtichetteSpedizioni(const std::vector<TBeanSp
         }
         CvlPath::CreaCartellaSeNonEsiste(cartella);
         // A courier reference is server data: keep it to a plain file name.
-        QString sicuro = riferimento;
-        sicuro.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+        const QString sicuro = CvlPath::NomeFileSicuro(riferimento);
         const QString nome = QDir(cartella).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
                                                      + QStringLiteral("_ldv_") + sicuro + QStringLiteral(".pdf"));
         esito = format == TFormatoStampaEtichetta::A4_4 ? generaEtichetteA4_4(orders, nome)

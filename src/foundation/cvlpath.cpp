@@ -2,6 +2,7 @@
 
 #include "platform/folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -33,7 +34,13 @@ QString GetPathDocumenti()
 
 QString GetPathRoot()
 {
-    QString root = QDir::currentPath();
+    QString root = qEnvironmentVariable("CORVANE_ROOT_DIR");
+    if (root.isEmpty())
+        root = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+    root.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
     // Only a trailing "bin" folder is dropped: removing "/bin" anywhere would
     // also mangle folders such as "/home/binaries".
     if (root.endsWith(QStringLiteral("/bin"), Qt::CaseInsensitive))
@@ -60,6 +67,20 @@ void CreaCartellaSeNonEsiste(const QString& path)
     if (resolved.isEmpty() || QFileInfo(resolved).isDir())
         return;
     QDir().mkpath(resolved);
+}
+
+QString NomeFileSicuro(const QString& testo, int lunghezzaMassima)
+{
+    QString nome;
+    nome.reserve(std::min<qsizetype>(testo.size(), lunghezzaMassima));
+    for (const QChar c : testo) {
+        if (nome.size() >= lunghezzaMassima)
+            break;
+        const bool ammesso = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || c == u'-' || c == u'_' || (c == u'.' && !nome.isEmpty());
+        nome.append(ammesso ? c : QLatin1Char('_'));
+    }
+    return nome;
 }
 
 QStringList ElencaFileCartella(const QString& cartella, const QString& maschera)

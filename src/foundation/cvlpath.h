@@ -21,10 +21,18 @@ enum CSIDLFolder : int {
 
 QString GetSpecialFolderPath(int csidlFolder);
 QString GetPathDocumenti();
-// The working folder without a trailing "bin" component.
+// The installation folder: the program's own folder without a trailing "bin"
+// component, whatever the working folder. CORVANE_ROOT_DIR, when set, stands
+// for the program's folder (tests and runs from the source tree).
 QString GetPathRoot();
 QString EsplicitaPathCartelleSpeciali(const QString& path);
 void CreaCartellaSeNonEsiste(const QString& path);
+// A file name made from outside data (tracking numbers, courier references):
+// every character other than a letter, a digit, '-', '_' or '.' becomes '_',
+// leading dots too, and the result is cut to `lunghezzaMassima` characters, so
+// that it stays one plain name in its folder on every file system.
+inline constexpr int kLunghezzaNomeSicuro = 64;
+QString NomeFileSicuro(const QString& testo, int lunghezzaMassima = kLunghezzaNomeSicuro);
 // Names (without folder) of the files matching cartella + maschera; folders are skipped.
 QStringList ElencaFileCartella(const QString& cartella, const QString& maschera);
 

@@ -24,6 +24,20 @@ QString numero(double value)
     return text;
 }
 
+QString peso(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    QString text = decimali(value, 2);
+    if (text.contains(QLatin1Char(','))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char(',')))
+            text.chop(1);
+    }
+    return text;
+}
+
 QString decimali(double value, int decimals)
 {
     if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals))

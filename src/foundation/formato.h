@@ -9,6 +9,9 @@ namespace CvlFormato {
 
 // Shortest general form with up to 15 significant digits: 2.5 -> "2,5".
 QString numero(double value);
+// A weight as a courier reads it: rounded to at most two decimals, no
+// trailing zeros, decimal comma: 1/3 -> "0,33", 7/6 -> "1,17", 2 -> "2".
+QString peso(double value);
 // Fixed notation with exactly `decimals` decimals: (1234.5, 2) -> "1234,50".
 QString decimali(double value, int decimals);
 // The amount in the Italian currency format with two decimals: "1.234,50 €".

@@ -104,20 +104,33 @@ void ScegliClienteCorrente(const QString& codiceCliente)
         s->setCliente(s->codClienteDefault);
 }
 
-void InizializzaSessioneAutenticata(const QString& codiceCliente)
+TMxEsito PreparaSessioneOperatore(const QString& codiceCliente)
 {
     TSessionLib* s = SessionLib();
     TManagerParametri* parametri = ManagerParametri();
     TManager* manager = Manager();
-    if (!s || !parametri || !manager)
-        return;
+    TMxEsito esito;
+    if (!s || !parametri || !manager) {
+        esito.ResError = QStringLiteral("Errore: sessione non inizializzata");
+        return esito;
+    }
     ScegliClienteCorrente(codiceCliente);
-    parametri->LoadParametriDalServer();
+    esito = parametri->LoadParametriDalServer();
     parametri->ConfiguraParametriPredefiniti();
-    parametri->UpdateParametriSuIniFile();
     CvlLogger::LogSetUsername(s->BeanAutenticazione.username);
     CvlPath::CreaCartellaSeNonEsiste(s->pathLdv);
     CvlPath::CreaCartellaSeNonEsiste(s->pathManifest);
     manager->LoadServiziSupplemento();
+    return esito;
+}
+
+void InizializzaSessioneAutenticata(const QString& codiceCliente)
+{
+    TManagerParametri* parametri = ManagerParametri();
+    TManager* manager = Manager();
+    if (!SessionLib() || !parametri || !manager)
+        return;
+    PreparaSessioneOperatore(codiceCliente);
+    parametri->UpdateParametriSuIniFile();
     manager->LoadTuttiGliOrdiniTranneAnnullatiECompletati();
 }

@@ -29,10 +29,15 @@ TBeanAutenticazione FormToBeanAutenticazione(const QString& username, const QStr
 // A refusal gives the server's description alone.
 TMxEsito Login(const TBeanAutenticazione& beanAutenticazione);
 
-// After a successful login: current customer, server parameters and print
-// defaults, the settings file, the log's user name, the document folders, the
-// service catalogue and the orders of states 1 to 3.
+// After a successful login: the session as the operator works in it (see
+// PreparaSessioneOperatore), the settings file and the orders of states 1 to 3.
 void InizializzaSessioneAutenticata(const QString& codiceCliente);
+
+// What every place that acts for the operator needs after the login call, the
+// window and the command line alike: current customer, server parameters and
+// print defaults, the log's user name, the document folders and the service
+// catalogue. Returns the outcome of loading the parameters.
+TMxEsito PreparaSessioneOperatore(const QString& codiceCliente);
 
 // Steps of the above, for callers that need only part of it.
 void ScegliClienteCorrente(const QString& codiceCliente);

@@ -216,3 +216,89 @@ TEST_F(WorkflowCli, CommandsLogLikeTheWindowWithoutSecrets)
     EXPECT_FALSE(testo.contains(QLatin1String("demo2026")));
     EXPECT_FALSE(testo.contains(digest, Qt::CaseInsensitive));
 }
+
+// Every command prepares the session as the window's login does: without an
+// earlier `corvane login` the server's parameters give the label folder, and
+// the customer's permission decides whether ZPL 10x10 may be written.
+TEST_F(WorkflowCli, CommandsWithoutEarlierLoginFollowTheCustomersParameters)
+{
+    QTemporaryDir docs;
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), docs.path()); // no settings file at all
+    const QString server = QString::fromStdString(m_server.baseUrl());
+    auto esegui = [&](QStringList args, const char* cliente) {
+        args << QStringLiteral("--server") << server << QStringLiteral("--user") << QStringLiteral("demo")
+             << QStringLiteral("--customer") << QLatin1String(cliente);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QDir::homePath());
+        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return Esito{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                     QString::fromUtf8(p.readAllStandardError())};
+    };
+    auto unoStampato = [&](const char* cliente) {
+        const Esito e = esegui({"orders", "list", "--state", "3", "--json"}, cliente);
+        EXPECT_EQ(e.codice, 0) << e.err.toStdString();
+        const QJsonArray righe = QJsonDocument::fromJson(e.out.toUtf8()).array();
+        return righe.isEmpty() ? 0 : righe.first()[QLatin1String("id_spedizione")].toInt();
+    };
+    const QString stampante = docs.filePath(QStringLiteral("stampante.zpl"));
+
+    const int orvalis = unoStampato("ORVALIS");
+    ASSERT_NE(orvalis, 0);
+    Esito e = esegui({"labels", "reprint", QString::number(orvalis), "--format", "ZPL_10x10", "--printer", stampante},
+                     "ORVALIS");
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    const QStringList zpl = e.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(zpl.isEmpty());
+    for (const QString& f : zpl) {
+        EXPECT_TRUE(f.startsWith(docs.filePath(QStringLiteral("Corvane/ldv/")))) << f.toStdString();
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+        EXPECT_TRUE(file.readAll().contains("^LL812")) << "a 10x10 label";
+    }
+
+    const int vistaro = unoStampato("VISTARO");
+    ASSERT_NE(vistaro, 0);
+    e = esegui({"labels", "reprint", QString::number(vistaro), "--format", "ZPL_10x10", "--printer", stampante},
+               "VISTARO");
+    EXPECT_EQ(e.codice, 1);
+    EXPECT_TRUE(e.err.contains(QStringLiteral("ZPL_10x10 non è abilitato per il cliente VISTARO"))) << e.err.toStdString();
+    EXPECT_TRUE(e.out.isEmpty()) << "nothing written: " << e.out.toStdString();
+
+    // A4 from the home folder: the templates come from the program's own
+    // installation (or the override), never from the working folder.
+    e = esegui({"labels", "reprint", QString::number(vistaro)}, "VISTARO");
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    EXPECT_TRUE(e.out.trimmed().startsWith(docs.filePath(QStringLiteral("Corvane/ldv/"))));
+    EXPECT_TRUE(QFile::exists(e.out.trimmed()));
+}
+
+// `cmake --install` to any prefix gives a program that finds its templates in
+// its own installation, whatever folder it is started from.
+TEST_F(WorkflowCli, InstalledProgramFindsItsTemplatesFromAnyWorkingFolder)
+{
+    QTemporaryDir prefisso;
+    QProcess install;
+    install.start(QStringLiteral("cmake"), {"--install", CORVANE_BINARY_DIR, "--prefix", prefisso.path()});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(prefisso.filePath(QStringLiteral("documents/templates/A4_4/TemplatePdf_LabelSda.txt"))));
+
+    const auto stampati = ordini(3);
+    ASSERT_FALSE(stampati.empty());
+    QProcessEnvironment env = m_env;
+    env.remove(QStringLiteral("CORVANE_TEMPLATES_DIR"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QStringLiteral("/"));
+    p.start(prefisso.filePath(QStringLiteral("bin/corvane")),
+            {"labels", "reprint", QString::number(stampati.begin()->first), "--customer", "VISTARO"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+    const QString pdf = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    EXPECT_TRUE(StrumentiPdf::testo(pdf).contains(QLatin1String("CODICE SERVIZIO")));
+}

@@ -230,7 +230,7 @@ TEST_F(ManagerPdfTest, ValueResolution)
         {"", "[numero_pagina]", {}, "[numero_pagina]"},
         {"", "[numero_pagina]", {"numero_pagina=7"}, "7"},
         {"", "p. [NUMERO_PAGINA]/[NUMERO_TOTALE_PAGINE] [numero_PAGINA]", {}, "p. 2/5 2"},
-        {"", "[a]=[b]", {"a=[b]", "b=2"}, "2=2"},
+        {"", "[a]=[b]", {"a=[b]", "b=2"}, "[b]=2"}, // a value is never read for placeholders
         {"", "senza chiusa [Nome", {"Nome=x"}, "senza chiusa [Nome"},
         {"", "", {"=x"}, ""},
     };

@@ -44,7 +44,8 @@ std::vector<Parola> parole(const QString& pdf, int pagina)
         const auto m = it.next();
         QString t = m.captured(5);
         t.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'")).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
         out.push_back({t, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                        m.captured(4).toDouble()});
     }
@@ -67,6 +68,18 @@ QString renderizza(const QString& pdf, int pagina, int dpi, const QString& carte
                                         QStringLiteral("-f"), QString::number(pagina), QStringLiteral("-l"),
                                         QString::number(pagina), QStringLiteral("-singlefile"), pdf, base});
     return base + QStringLiteral(".png");
+}
+
+QString ritaglia(const QString& pdf, int pagina, int dpi, double x, double y, double larghezza, double altezza,
+                 const QString& png)
+{
+    const double px = dpi / 25.4;
+    esegui(QStringLiteral("pdftoppm"),
+           {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(pagina),
+            QStringLiteral("-l"), QString::number(pagina), QStringLiteral("-x"), QString::number(qRound(x * px)),
+            QStringLiteral("-y"), QString::number(qRound(y * px)), QStringLiteral("-W"), QString::number(qRound(larghezza * px)),
+            QStringLiteral("-H"), QString::number(qRound(altezza * px)), QStringLiteral("-singlefile"), pdf, png.chopped(4)});
+    return png;
 }
 
 Immagine renderizzaRgb(const QString& pdf, int pagina, int dpi, const QString& cartella)

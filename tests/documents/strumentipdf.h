@@ -28,6 +28,10 @@ Parola trovaParola(const QString& pdf, int pagina, const QString& testo);
 
 // Renders one page to a PNG at dpi and returns its file name.
 QString renderizza(const QString& pdf, int pagina, int dpi, const QString& cartella);
+// Renders the area (millimetres from the page's top-left corner) of one page
+// to a PNG at dpi and returns its file name: one label cropped to itself.
+QString ritaglia(const QString& pdf, int pagina, int dpi, double x, double y, double larghezza, double altezza,
+                 const QString& png);
 // Grey pixels of a page rendered as PGM, row by row.
 struct Immagine {
     int larghezza = 0, altezza = 0;

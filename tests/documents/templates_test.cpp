@@ -210,7 +210,12 @@ TEST_F(TemplatesTest, A4LabelsFitTheirQuartersAndScan)
     // zbar reports identical symbols of one image once.
     EXPECT_EQ(codiciZbar(png), QStringList{"CODE-128:SDA0123456789IT"});
     const QString atteso = valoriEtichetta(false, {})[32].mid(QStringLiteral("barcode2dbig=").size());
-    EXPECT_EQ(codiciDataMatrix(png, 4), QStringList(4, atteso));
+    // Each symbol read from its own quarter of the sheet.
+    for (int q = 0; q < 4; ++q) {
+        const QString quarto = ritaglia(pdf, 1, 300, (q % 2) * 148.5, (q / 2) * 105, 148.5, 105,
+                                        m_dir.filePath(QStringLiteral("quarto%1.png").arg(q)));
+        EXPECT_EQ(codiciDataMatrix(quarto, 1), QStringList{atteso}) << "quarter " << q;
+    }
 }
 
 TEST_F(TemplatesTest, ServiceLabelCarriesTheScheduledDeliveryBarcode)
@@ -231,7 +236,13 @@ TEST_F(TemplatesTest, OneLabelThreeTimesOnAPortraitSheet)
     paroleDentroLeEtichette(pdf, {{0, 0, 210, 99}, {0, 99, 210, 198}, {0, 198, 210, 297}});
     const QString png = renderizza(pdf, 1, 200, m_dir.path());
     EXPECT_EQ(codiciZbar(png), QStringList{"CODE-128:SDA0123456789IT"});
-    EXPECT_EQ(codiciDataMatrix(png, 3).size(), 3);
+    const QString atteso = valoriEtichetta(true, {})[32].mid(QStringLiteral("barcode2dbig=").size());
+    for (int copia = 0; copia < 3; ++copia) {
+        const QString striscia = ritaglia(pdf, 1, 300, 0, copia * 99, 210, 99,
+                                          m_dir.filePath(QStringLiteral("copia%1.png").arg(copia)));
+        EXPECT_EQ(codiciDataMatrix(striscia, 1), QStringList{atteso}) << "copy " << copia;
+        EXPECT_EQ(codiciZbar(striscia), QStringList{"CODE-128:SDA0123456789IT"}) << "copy " << copia;
+    }
 }
 
 TEST_F(TemplatesTest, ManifestsListBodiesAndTotals)

@@ -1,5 +1,6 @@
 #include "foundation/cvlcostanti.h"
 #include "foundation/cvlpath.h"
+#include "foundation/formato.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@ protected:
     {
         QDir::setCurrent(m_oldCwd);
         qunsetenv("CORVANE_DOCUMENTS_DIR");
+        qunsetenv("CORVANE_ROOT_DIR");
     }
     QTemporaryDir m_docs;
     QTemporaryDir m_work;
@@ -34,8 +36,8 @@ TEST_F(CvlPathTest, PlaceholdersResolveWithoutRegardToCase)
 {
     const QString docs = m_docs.path();
     ASSERT_TRUE(QDir().mkpath(m_work.filePath("app/bin")));
-    QDir::setCurrent(m_work.filePath("app/bin"));
-    const QString root = QDir::currentPath().chopped(4);
+    qputenv("CORVANE_ROOT_DIR", m_work.filePath("app/bin").toUtf8());
+    const QString root = m_work.filePath("app");
     struct Case {
         QString in, out;
     } cases[] = {
@@ -52,12 +54,27 @@ TEST_F(CvlPathTest, PlaceholdersResolveWithoutRegardToCase)
 
 TEST_F(CvlPathTest, RootDropsOnlyTheTrailingBinFolder)
 {
-    ASSERT_TRUE(QDir().mkpath(m_work.filePath("bin/app/BIN")));
-    ASSERT_TRUE(QDir().mkpath(m_work.filePath("binaries")));
-    QDir::setCurrent(m_work.filePath("bin/app/BIN"));
-    EXPECT_EQ(CvlPath::GetPathRoot(), QDir(m_work.path()).canonicalPath() + "/bin/app");
-    QDir::setCurrent(m_work.filePath("binaries"));
-    EXPECT_EQ(CvlPath::GetPathRoot(), QDir(m_work.path()).canonicalPath() + "/binaries");
+    const struct {
+        const char* programma;
+        const char* root;
+    } cases[] = {{"bin/app/BIN", "bin/app"}, {"binaries", "binaries"}, {"opt/corvane/bin/", "opt/corvane"}};
+    for (const auto& c : cases) {
+        qputenv("CORVANE_ROOT_DIR", m_work.filePath(QLatin1String(c.programma)).toUtf8());
+        EXPECT_EQ(CvlPath::GetPathRoot(), m_work.filePath(QLatin1String(c.root))) << c.programma;
+    }
+    qunsetenv("CORVANE_ROOT_DIR");
+}
+
+// The installation folder comes from the program's own location: a program
+// started from any working folder finds its templates.
+TEST_F(CvlPathTest, RootIsTheProgramsFolderWhateverTheWorkingFolder)
+{
+    qunsetenv("CORVANE_ROOT_DIR");
+    const QString prima = CvlPath::GetPathRoot();
+    ASSERT_TRUE(QDir().mkpath(m_work.filePath("bin")));
+    QDir::setCurrent(m_work.filePath("bin"));
+    EXPECT_EQ(CvlPath::GetPathRoot(), prima);
+    EXPECT_EQ(prima, QDir(QStringLiteral(CORVANE_BINARY_DIR "/tests")).canonicalPath()) << "the test program's folder";
 }
 
 TEST_F(CvlPathTest, CreaCartellaSeNonEsiste)
@@ -97,4 +114,33 @@ TEST(CvlCostanti, VersionAndEnumerationValues)
     EXPECT_EQ(CvlCostanti::NomeServizioSupplemento(1), QStringLiteral("PRTEL"));
     EXPECT_EQ(CvlCostanti::NomeServizioSupplemento(32), QStringLiteral("GIORNSTAB"));
     EXPECT_EQ(CvlCostanti::NomeServizioSupplemento(41), QString());
+}
+
+TEST(NomeFileSicuro, OneRuleForEveryNameMadeFromServerData)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {"600000000123001", "600000000123001"},
+        {"../../etc/passwd", "_._.._etc_passwd"},
+        {"LDV 12/34\\56:7*", "LDV_12_34_56_7_"},
+        {".nascosto", "_nascosto"},
+        {"Città", "Citt_"},
+        {"", ""},
+        {QString(300, u'9'), QString(CvlPath::kLunghezzaNomeSicuro, u'9')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CvlPath::NomeFileSicuro(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(FormatoPeso, AtMostTwoDecimalsRoundedWithADecimalComma)
+{
+    const struct {
+        double peso;
+        const char* testo;
+    } cases[] = {{1.0 / 3, "0,33"}, {7.0 / 6, "1,17"}, {2, "2"}, {2.5, "2,5"}, {0.005, "0,01"}, {0.004, "0"},
+                 {100000.0 / 3, "33333,33"}, {1000, "1000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CvlFormato::peso(c.peso), QLatin1String(c.testo)) << c.peso;
 }

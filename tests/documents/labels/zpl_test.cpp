@@ -113,5 +113,6 @@ TEST(Zpl, PlaceholdersAreCaseSensitiveAndReplacedInOrder)
     o->cvDbBeanSpedizione.setCvDbmitt_nome(QStringLiteral("#InvConsigneeCap#"));
     const QStringList righe = valorizzaTemplateZpl(*o, *o->cvDbBeanSpedizione.listcollo[0], {}, 1,
                                                    TFormatoStampaEtichetta::ZPL_10x15);
-    EXPECT_EQ(righe, (QStringList{"^XA", "#senderCmpy# 20154", "20154^XZ"}));
+    // The sender's name holds a placeholder's text: it stays as typed.
+    EXPECT_EQ(righe, (QStringList{"^XA", "#senderCmpy# #InvConsigneeCap#", "20154^XZ"}));
 }
