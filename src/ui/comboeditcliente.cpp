@@ -19,6 +19,9 @@ ComboEditCliente::ComboEditCliente(QWidget* parent) : QComboBox(parent)
     // completer with its own selection logic.
     lineEdit()->setCompleter(m_completer);
     lineEdit()->installEventFilter(this);
+    // The keys reach the combo itself (its text field's focus proxy), which
+    // hands them to the text field without passing its filters.
+    installEventFilter(this);
     m_completer->popup()->installEventFilter(this);
 
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { emit digitazione(); });
@@ -87,6 +90,7 @@ bool ComboEditCliente::eventFilter(QObject* watched, QEvent* event)
             QAbstractItemView* popup = m_completer->popup();
             if (watched == popup && popup->currentIndex().isValid())
                 return false; // the completer activates the highlighted entry
+
             popup->hide();
             emit invio();
             return true;

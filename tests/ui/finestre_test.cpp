@@ -405,7 +405,7 @@ private slots:
         QCOMPARE(m_interazione->aperti.last(), QStringLiteral("https://www.sda.it/wps/portal/Servizi_online/ritiro"));
     }
 
-    // A double click opens the order's summary, except on the check box and
+    // A double click opens the order's detail, except on the check box and
     // on the editable columns; the text columns widen to what they show.
     void doppioClicEColonne()
     {
@@ -428,14 +428,25 @@ private slots:
             w->close();
         });
         doppioClic(grid, OrdiniGridModel::ColDestinatario, 0);
-        const QString rif = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione.cvDbrif_cliente;
-        QCOMPARE(titolo, QStringLiteral("Ordine ") + rif);
-        bool aperto = false;
-        uiHooks().mostraDettaglioOrdine = [&](QWidget*, TBeanSpedizione&, bool) { aperto = true; };
+        const auto& s = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione;
+        QCOMPARE(titolo, QStringLiteral("Modifica ordine ") + s.cvDbrif_ordine_cliente + QStringLiteral(" - ")
+                             + s.cvDbrif_cliente);
+        int aperti = 0;
+        auto chiudiSeAperto = [&] {
+            QTimer::singleShot(0, [&] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    ++aperti;
+                    w->close();
+                }
+            });
+        };
+        chiudiSeAperto();
         doppioClic(grid, OrdiniGridModel::ColSelezione, 0);
-        QVERIFY(!aperto);
+        QCoreApplication::processEvents();
+        QCOMPARE(aperti, 0);
+        chiudiSeAperto();
         doppioClic(grid, OrdiniGridModel::ColRifOrdine, 1);
-        QVERIFY(aperto);
+        QCOMPARE(aperti, 1);
     }
 
     // Header clicks sort ascending then descending, the check-box header
