@@ -38,7 +38,9 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
         // Options of single commands travel on in `rest`.
         static const QStringList perComando = {QStringLiteral("--state"), QStringLiteral("--format"),
                                                QStringLiteral("--per-collo"), QStringLiteral("--yes"),
-                                               QStringLiteral("--printer"), QStringLiteral("--open")};
+                                               QStringLiteral("--printer"), QStringLiteral("--open"),
+                                               QStringLiteral("--senders"), QStringLiteral("--recipients"),
+                                               QStringLiteral("--search")};
         if (a.startsWith(QLatin1String("--")) && !perComando.contains(a)) {
             error = QStringLiteral("Errore: opzione sconosciuta ") + a;
             return false;
