@@ -55,9 +55,9 @@ const CvBeanList<TCvDbBeanlocalita>& localita()
     return lista;
 }
 
-// "mar": many begin with it, the first pass stops early; "zz": nothing
+// "mar": many begin with it, the first pass stops early; "qx": nothing
 // matches, both passes walk all 8,000; "lombardo": only inside names.
-const char* const kTesti[] = {"mar", "zz", "lombardo"};
+const char* const kTesti[] = {"mar", "qx", "lombardo"};
 
 void BM_TastoCitta(benchmark::State& state)
 {

@@ -4,14 +4,15 @@
 
 namespace SuggerimentiIndirizzo {
 
-Catalogo::Catalogo(const CvBeanList<TCvDbBeanlocalita>& localita)
+void Catalogo::prepara() const
 {
-    m_localita.reserve(localita.size());
-    m_nomiMaiuscoli.reserve(localita.size());
-    for (const auto& l : localita) {
-        m_localita.push_back(l.get());
+    if (m_pronto && m_nomiMaiuscoli.size() == m_lista.size())
+        return;
+    m_nomiMaiuscoli.clear();
+    m_nomiMaiuscoli.reserve(m_lista.size());
+    for (const auto& l : m_lista)
         m_nomiMaiuscoli.push_back(l->cvDblocalita.toUpper());
-    }
+    m_pronto = true;
 }
 
 Localita Catalogo::perCap(const QString& testo) const
@@ -19,7 +20,8 @@ Localita Catalogo::perCap(const QString& testo) const
     Localita r;
     if (testo.isEmpty())
         return r;
-    for (const TCvDbBeanlocalita* l : m_localita) {
+    for (const auto& p : m_lista) {
+        const TCvDbBeanlocalita* l = p.get();
         if (l->cvDbcap.startsWith(testo)) {
             r.voci << l->cvDbcap + QStringLiteral(" - ") + l->cvDblocalita;
             r.localita.push_back(l);
@@ -35,13 +37,14 @@ Localita Catalogo::perCitta(const QString& testo) const
     Localita r;
     if (testo.isEmpty())
         return r;
+    prepara();
     const QString cercato = testo.toUpper();
     auto aggiungi = [&](size_t i) {
-        const TCvDbBeanlocalita* l = m_localita[i];
+        const TCvDbBeanlocalita* l = m_lista[i].get();
         r.voci << l->cvDblocalita + QStringLiteral(" - ") + l->cvDbcap;
         r.localita.push_back(l);
     };
-    for (size_t i = 0; i < m_localita.size(); ++i) {
+    for (size_t i = 0; i < m_nomiMaiuscoli.size(); ++i) {
         if (m_nomiMaiuscoli[i].startsWith(cercato))
             aggiungi(i);
         if (r.voci.size() > kSogliaVoci)
@@ -49,7 +52,7 @@ Localita Catalogo::perCitta(const QString& testo) const
     }
     // The second pass runs even when the first one reached the limit, so it
     // may add one more: those that begin with the text always come first.
-    for (size_t i = 0; i < m_localita.size(); ++i) {
+    for (size_t i = 0; i < m_nomiMaiuscoli.size(); ++i) {
         const QString& nome = m_nomiMaiuscoli[i];
         if (nome.indexOf(cercato) > 0)
             aggiungi(i);

@@ -30,20 +30,22 @@ struct Localita {
 };
 
 // The session's localities, walked in their order at every keystroke. The
-// upper-cased names are prepared once, so a keystroke only compares.
+// upper-cased names are prepared at the first city search, so a keystroke
+// only compares and a form that never searches a city pays nothing.
 class Catalogo {
 public:
-    explicit Catalogo(const CvBeanList<TCvDbBeanlocalita>& localita);
+    explicit Catalogo(const CvBeanList<TCvDbBeanlocalita>& localita) : m_lista(localita) {}
     // Postcodes that begin with the text (case-sensitive): "cap - localita", at most 51.
     Localita perCap(const QString& testo) const;
     // Names that begin with the text, then names that contain it further on
     // (ignoring case): "localita - cap", at most 52.
     Localita perCitta(const QString& testo) const;
-    size_t size() const { return m_localita.size(); }
-
 private:
-    std::vector<const TCvDbBeanlocalita*> m_localita;
-    std::vector<QString> m_nomiMaiuscoli;
+    void prepara() const;
+
+    const CvBeanList<TCvDbBeanlocalita>& m_lista;
+    mutable bool m_pronto = false;
+    mutable std::vector<QString> m_nomiMaiuscoli;
 };
 
 // Province or country entries ("code - name", sorted) whose code or name
