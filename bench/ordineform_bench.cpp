@@ -5,7 +5,7 @@
 
 #include "session/sessionlib.h"
 #include "ui/comboeditcliente.h"
-#include "ui/logic/suggerimentiindirizzo.h"
+#include "ordini/suggerimentiindirizzo.h"
 #include "ui/ordineform.h"
 #include "ui/stile.h"
 #include "ui/suggerimentiindirizzo.h"
