@@ -47,7 +47,9 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
                                                QStringLiteral("--from"), QStringLiteral("--to"),
                                                QStringLiteral("--csv"), QStringLiteral("--xlsx"),
                                                QStringLiteral("--stato"), QStringLiteral("--hub"),
-                                               QStringLiteral("--firma"), QStringLiteral("--layout")};
+                                               QStringLiteral("--firma"), QStringLiteral("--layout"),
+                                               QStringLiteral("--senders"), QStringLiteral("--recipients"),
+                                               QStringLiteral("--search")};
         if (a.startsWith(QLatin1String("--")) && !perComando.contains(a)) {
             error = QStringLiteral("Errore: opzione sconosciuta ") + a;
             return false;

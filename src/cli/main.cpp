@@ -1,5 +1,6 @@
 #include "cli/importcommands.h"
 #include "cli/clisession.h"
+#include "cli/formcommands.h"
 #include "cli/ordercommands.h"
 #include "cli/payloadcommand.h"
 #include "cli/sessioncommands.h"
@@ -16,9 +17,12 @@ constexpr const char* kUsage = "Uso: corvane <comando> ...\n"
                                "  payload   decodifica e codifica i payload del protocollo\n"
                                "  login     accede al server e salva le credenziali nelle impostazioni\n"
                                "  orders    elenca gli ordini (orders list [--state N] [--json]),\n"
-                               "            li conferma, elimina o affida al corriere (orders confirm|delete|send ID...)\n"
+                               "            li conferma, elimina o affida al corriere (orders confirm|delete|send ID...),\n"
+                               "            ne crea uno (orders new --json FILE) o lo mostra (orders show ID [--json])\n"
                                "  labels    stampa o ristampa le etichette (labels print|reprint ID... [--format F])\n"
                                "  manifest  genera il manifest di ritiro (manifest ID... [--per-collo])\n"
+                               "  addresses le rubriche di mittenti e destinatari\n"
+                               "            (addresses list|add|delete --senders|--recipients)\n"
                                "  params    mostra i parametri del server e le impostazioni di stampa\n"
                                "  tracking  elenca ed esporta le spedizioni affidate al corriere, registra eventi\n"
                                "            (tracking list|export|event, vedi corvane tracking --help)\n"
@@ -39,6 +43,11 @@ int main(int argc, char** argv)
         return runPayloadCommand(args, stdin, stdout, stderr);
     if (command == QLatin1String("login"))
         return runLoginCommand(args, stdout, stderr);
+    if (command == QLatin1String("orders")
+        && (args.value(0) == QLatin1String("new") || args.value(0) == QLatin1String("show")))
+        return runOrderFormCommand(args, stdout, stderr);
+    if (command == QLatin1String("addresses"))
+        return runAddressesCommand(args, stdout, stderr);
     if (command == QLatin1String("orders") && args.value(0) != QLatin1String("list"))
         return runOrderWorkflowCommand(command, args, stdout, stderr);
     if (command == QLatin1String("orders"))

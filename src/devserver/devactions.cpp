@@ -338,7 +338,9 @@ std::unique_ptr<TCvDbBeanspedizione> aggiornaSpedizione(TSqliteDb& db, const TDe
                                                         TBeanSpedizione& o, bool sostituisciServizi)
 {
     auto& s = o.cvDbBeanSpedizione;
-    if (!s.assignedid_spedizione || s.cvDbid_spedizione <= 0)
+    // The key names the row whether or not it is marked as assigned: the
+    // order-detail form sends it as a plain value.
+    if (s.cvDbid_spedizione <= 0)
         rifiuto(QStringLiteral("Spedizione senza identificativo"));
     const int id = s.cvDbid_spedizione;
     spedizioneDellUtente(db, u, id);

@@ -7,6 +7,7 @@
 #include "ui/hooks.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
+#include "ui/ordineform.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,7 +73,7 @@ void TFrameNuoviOrdini::aggiornaPulsanti()
     BtnEliminaOrdini->setEnabled(haSelezione());
     BtnConfermaOrdini->setEnabled(haSelezione());
     BtnApplicaModifiche->setVisible(modello->isOrdiniModificati());
-    abilita(BtnCreaNuovoOrdine, unCliente, bool(uiHooks().mostraNuovoOrdine));
+    BtnCreaNuovoOrdine->setEnabled(unCliente);
     abilita(BtnImportaOrdini, unCliente, bool(uiHooks().importaDaFile));
     BtnPrestaShopDownload->setVisible(clienteConPrestaShop(s));
 }
@@ -149,9 +150,5 @@ void TFrameNuoviOrdini::BtnImportaOrdiniClick()
 
 void TFrameNuoviOrdini::BtnCreaNuovoOrdineClick()
 {
-    if (!uiHooks().mostraNuovoOrdine) {
-        interazione().showMessage(messaggioNonDisponibile());
-        return;
-    }
-    uiHooks().mostraNuovoOrdine(this, nullptr);
+    MostraCreazioneNuovoOrdine(this, nullptr);
 }

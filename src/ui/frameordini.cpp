@@ -3,10 +3,9 @@
 #include "foundation/cvllogger.h"
 #include "session/sessionlib.h"
 #include "documents/stampaetichette.h"
-#include "ui/hooks.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
-#include "ui/riepilogoordine.h"
+#include "ui/ordineform.h"
 #include "ui/stile.h"
 
 #include <QHBoxLayout>
@@ -116,10 +115,7 @@ void TFrameOrdini::GridOrdiniCellDblClick(int row)
         return;
     TBeanSpedizione& ordine = *visualizzati[size_t(row)];
     const bool soloLettura = modello->apreInSolaLettura();
-    if (uiHooks().mostraDettaglioOrdine)
-        uiHooks().mostraDettaglioOrdine(this, ordine, soloLettura);
-    else
-        MostraRiepilogoOrdine(this, ordine);
+    MostraDettaglioOrdine(this, ordine, soloLettura);
     const auto tab = modello->tab();
     if (tab == OrdiniGridModel::Tab::NuoviOrdini || tab == OrdiniGridModel::Tab::Stampa
         || tab == OrdiniGridModel::Tab::Annullati)

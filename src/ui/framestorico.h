@@ -3,7 +3,8 @@
 #include "ui/frameordini.h"
 
 // The "Storico" tab: shipments handed to the courier (state 4); manifests and
-// labels can be produced again.
+// labels can be produced again, and an order copied into a new one or turned
+// into its return shipment.
 class TFrameStorico final : public TFrameOrdini {
     Q_OBJECT
 
@@ -12,6 +13,11 @@ public:
 
     QPushButton* BtnGeneraManifest;
     QPushButton* BtnRistampaEtichette;
+    QPushButton* BtnCopiaOrdine;
+    QPushButton* BtnCreaReso;
+
+    void BtnCopiaOrdineClick();
+    void BtnCreaResoClick();
 
 protected:
     void aggiornaPulsanti() override;

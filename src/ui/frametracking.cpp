@@ -7,7 +7,7 @@
 #include "ui/aggiungieventotrackingform.h"
 #include "ui/hooks.h"
 #include "ui/interazione.h"
-#include "ui/riepilogoordine.h"
+#include "ui/ordineform.h"
 #include "ui/trackinggridview.h"
 
 #include <QComboBox>
@@ -229,10 +229,7 @@ void TFrameTracking::GridOrdiniCellDblClick(const QModelIndex& index)
     TBeanSpedizione* spedizione = modello->spedizione(index.row());
     if (!spedizione)
         return;
-    if (uiHooks().mostraDettaglioOrdine)
-        uiHooks().mostraDettaglioOrdine(this, *spedizione, true);
-    else
-        MostraRiepilogoOrdine(this, *spedizione);
+    MostraDettaglioOrdine(this, *spedizione, true);
 }
 
 void TFrameTracking::GridOrdiniHeaderClick(int column)

@@ -11,18 +11,13 @@
 class QWidget;
 
 // Where the windows reach features that other subsystems supply: order
-// import, the order forms, the version and template checks. An empty function means the feature is not installed yet;
+// import, the version and template checks. An empty function means the feature is not installed yet;
 // each caller then behaves as documented next to the member.
 struct UiHooks {
     // The modal import dialog ("Da file") and the customer's FTP drop
     // ("Da FTP"); their buttons stay disabled while these are empty.
     std::function<void(QWidget* parent)> importaDaFile;
     std::function<TMxEsito()> importaDaFtp;
-    // The new-order form, empty or starting from an order; "Nuovo" stays
-    // disabled while it is empty.
-    std::function<void(QWidget* parent, const TBeanSpedizione* base)> mostraNuovoOrdine;
-    // The order detail form; without it a read-only summary opens.
-    std::function<void(QWidget* parent, TBeanSpedizione& ordine, bool isReadOnly)> mostraDettaglioOrdine;
     // Version check at start; true when it has started the updater. Without
     // it the client counts as up to date.
     std::function<bool()> verificaVersione;

@@ -24,7 +24,6 @@
 #include "foundation/cvllogger.h"
 #include "platform/stampante.h"
 #include "platform/traduzioni.h"
-#include "ui/riepilogoordine.h"
 
 #include <httplib.h>
 
@@ -501,7 +500,7 @@ private slots:
         QCOMPARE(m_interazione->aperti.last(), QStringLiteral("https://www.sda.it/wps/portal/Servizi_online/ritiro"));
     }
 
-    // A double click opens the order's summary, except on the check box and
+    // A double click opens the order's detail, except on the check box and
     // on the editable columns; the text columns widen to what they show.
     void doppioClicEColonne()
     {
@@ -524,14 +523,25 @@ private slots:
             w->close();
         });
         doppioClic(grid, OrdiniGridModel::ColDestinatario, 0);
-        const QString rif = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione.cvDbrif_cliente;
-        QCOMPARE(titolo, QStringLiteral("Ordine ") + rif);
-        bool aperto = false;
-        uiHooks().mostraDettaglioOrdine = [&](QWidget*, TBeanSpedizione&, bool) { aperto = true; };
+        const auto& s = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione;
+        QCOMPARE(titolo, QStringLiteral("Modifica ordine ") + s.cvDbrif_ordine_cliente + QStringLiteral(" - ")
+                             + s.cvDbrif_cliente);
+        int aperti = 0;
+        auto chiudiSeAperto = [&] {
+            QTimer::singleShot(0, [&] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    ++aperti;
+                    w->close();
+                }
+            });
+        };
+        chiudiSeAperto();
         doppioClic(grid, OrdiniGridModel::ColSelezione, 0);
-        QVERIFY(!aperto);
+        QCoreApplication::processEvents();
+        QCOMPARE(aperti, 0);
+        chiudiSeAperto();
         doppioClic(grid, OrdiniGridModel::ColRifOrdine, 1);
-        QVERIFY(aperto);
+        QCOMPARE(aperti, 1);
     }
 
     // Header clicks sort ascending then descending, the check-box header
@@ -1123,8 +1133,8 @@ private slots:
         QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QLatin1String("Look in:"));
     }
 
-    // The order summary shows whole values; the grid stays in place when the
-    // operator changes tab.
+    // The grid stays in place when the operator changes tab: every toolbar has
+    // the same height.
     void riepilogoEBarreDeiPulsanti()
     {
         QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
@@ -1138,27 +1148,6 @@ private slots:
             alti.push_back(frame->GridOrdini->mapTo(&mf, QPoint(0, 0)).y());
         }
         QCOMPARE(std::count(alti.begin(), alti.end(), alti.front()), std::ptrdiff_t(alti.size()));
-
-        TBeanSpedizione ordine;
-        auto& s = ordine.cvDbBeanSpedizione;
-        s.setCvDbrif_cliente(QStringLiteral("SP-2-0042"));
-        s.setCvDbdest_nome(QStringLiteral("Ferramenta e Colorificio Sant'Agostino di Bartolomeo & Figli S.a.s."));
-        s.setCvDbdest_indirizzo1(QStringLiteral("Via Giovanni Battista Piranesi 128, scala B"));
-        s.setCvDbdest_cap(QStringLiteral("09040"));
-        s.setCvDbdest_citta(QStringLiteral("San Nicolò d'Arcidano"));
-        s.setCvDbdest_provincia(QStringLiteral("OR"));
-        s.setCvDbimporto_contrassegno(123456789.25);
-        QStringList tagliati;
-        QTimer::singleShot(0, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            QVERIFY(w);
-            for (const QLineEdit* e : w->findChildren<QLineEdit*>())
-                if (e->width() < e->fontMetrics().horizontalAdvance(e->text()) + 8)
-                    tagliati << e->text();
-            w->close();
-        });
-        MostraRiepilogoOrdine(&mf, ordine);
-        QVERIFY2(tagliati.isEmpty(), qPrintable(tagliati.join('|')));
     }
 
     // A missing folder is reported, the dialog stays open and the other

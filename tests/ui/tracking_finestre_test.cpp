@@ -14,6 +14,7 @@
 #include "ui/frametracking.h"
 #include "ui/hooks.h"
 #include "ui/mainform.h"
+#include "ui/ordineform.h"
 #include "ui/trackinggridview.h"
 
 #include <QApplication>
@@ -244,17 +245,21 @@ private slots:
                                               t.modello->testoCella(TrackingGridModel::ColDestinatario, r)));
         QVERIFY(t.GridOrdini->columnWidth(TrackingGridModel::ColDestinatario) >= piuLungo + 10);
 
-        // A double click opens the order read-only.
+        // A double click opens the order's detail form, read-only.
         bool soloLettura = false;
-        int aperto = 0;
-        uiHooks().mostraDettaglioOrdine = [&](QWidget*, TBeanSpedizione& o, bool ro) {
-            soloLettura = ro;
-            aperto = o.cvDbBeanSpedizione.cvDbid_spedizione;
-        };
+        QString aperto;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TDettaglioOrdineForm*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            soloLettura = form->isReadOnly() && !form->BtnSalva->isVisible();
+            aperto = form->EditSpedizioneNumero->text();
+            form->close();
+        });
         const QPoint centro = t.GridOrdini->visualRect(t.modello->index(1, TrackingGridModel::ColRifOrdine)).center();
         QTest::mouseClick(t.GridOrdini->viewport(), Qt::LeftButton, {}, centro);
         QTest::mouseDClick(t.GridOrdini->viewport(), Qt::LeftButton, {}, centro);
-        QCOMPARE(aperto, t.modello->spedizione(1)->cvDbBeanSpedizione.cvDbid_spedizione);
+        QCOMPARE(aperto, QString::number(t.modello->spedizione(1)->cvDbBeanSpedizione.cvDbid_spedizione));
         QVERIFY(soloLettura);
     }
 

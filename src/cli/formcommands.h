@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdio>
+
+// Orders and address books typed from the command line, through the same
+// rules as the order forms and address books of the windows:
+//   corvane orders new --json FILE [--yes]      the new-order checks, then insertspedizione; prints the new id
+//   corvane orders show ID [--json]             one order of any state (the JSON is what "new" reads)
+//   corvane addresses list --senders|--recipients [--search TEXT] [--json]
+//   corvane addresses add --senders|--recipients --json FILE
+//   corvane addresses delete --senders|--recipients ID... [--yes]
+int runOrderFormCommand(const QStringList& args, FILE* out, FILE* err);
+int runAddressesCommand(const QStringList& args, FILE* out, FILE* err);
