@@ -174,7 +174,7 @@ TEST_F(PdfTest, TextBoxWrapsAndAligns)
     const QString pdf = salva();
     std::vector<Parola> ps = parole(pdf, 1);
     auto trova = [&](const QString& t) { return trovaParola(pdf, 1, t); };
-    for (const QString& t : {"uno", "due", "tre", "quattro", "cinque", "sei", "sette"}) {
+    for (const QString t : {"uno", "due", "tre", "quattro", "cinque", "sei", "sette"}) {
         const Parola p = trova(t);
         ASSERT_FALSE(p.testo.isEmpty()) << t.toStdString();
         EXPECT_LE(p.xMax / kPtPerMm, 50.2) << t.toStdString();

@@ -167,8 +167,9 @@ TEST(TemplatesNomiTest, EveryValueNameAppears)
     const QString a13 = leggi("A4_1x3/TemplatePdf_LabelSda_A4_1x3.txt");
     for (const QString& nome : kNomiEtichetta) {
         EXPECT_TRUE(usaNome(a4 + a4s + a13, nome)) << nome.toStdString();
-        if (nome != u"BarcodeServizioConsegnaGiornoDefinito" && !nome.startsWith(u"Weig") && nome != u"dest_contatto")
+        if (nome != u"BarcodeServizioConsegnaGiornoDefinito" && !nome.startsWith(u"Weig") && nome != u"dest_contatto") {
             EXPECT_TRUE(usaNome(a4, nome) && usaNome(a13, nome)) << nome.toStdString();
+        }
     }
     EXPECT_TRUE(usaNome(a4s, "BarcodeServizioConsegnaGiornoDefinito"));
     EXPECT_FALSE(usaNome(a4, "BarcodeServizioConsegnaGiornoDefinito"));
