@@ -17,7 +17,7 @@
 
 #include <malloc.h>
 
-#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -145,14 +145,25 @@ void BM_InflateAlone(benchmark::State& state)
 }
 BENCHMARK(BM_InflateAlone)->Unit(benchmark::kMillisecond);
 
-using Clock = std::chrono::steady_clock;
+// The thread's own processor time (user and system, page faults included):
+// on a shared, loaded machine the wall clock mostly measures the others.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+};
 
-double millisSince(Clock::time_point start)
+double millisSince(double start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
-// Both sides in every iteration; the counters are per-iteration means.
+// Both sides in every iteration, in processor time; the counters are
+// per-iteration means.
 void BM_DecodeVsInflate(benchmark::State& state)
 {
     const QString payload = listAnswer();
@@ -175,8 +186,8 @@ void BM_DecodeVsInflate(benchmark::State& state)
         decodeMs += millisSince(start);
     }
     const double n = double(state.iterations());
-    state.counters["decode_ms"] = decodeMs / n;
-    state.counters["inflate_ms"] = inflateMs / n;
+    state.counters["decode_cpu_ms"] = decodeMs / n;
+    state.counters["inflate_cpu_ms"] = inflateMs / n;
     state.counters["decode_per_inflate"] = decodeMs / inflateMs;
 }
 BENCHMARK(BM_DecodeVsInflate)->Unit(benchmark::kMillisecond);
@@ -201,8 +212,8 @@ void BM_EncodeVsZlib9(benchmark::State& state)
     }
     r.listBeanSpedizione.reclaim();
     const double n = double(state.iterations());
-    state.counters["encode_ms"] = encodeMs / n;
-    state.counters["zlib9_ms"] = zlibMs / n;
+    state.counters["encode_cpu_ms"] = encodeMs / n;
+    state.counters["zlib9_cpu_ms"] = zlibMs / n;
     state.counters["encode_per_zlib9"] = encodeMs / zlibMs;
 }
 BENCHMARK(BM_EncodeVsZlib9)->Unit(benchmark::kMillisecond);
