@@ -2,11 +2,22 @@
 // parcels and two services each) and decoding the matching list answer.
 // The codec should cost at most 1.2x zlib level 9 alone to encode and at most
 // 3x inflate alone to decode; the zlib-only runs use the same serialised bytes.
+//
+// A refresh of the real window decodes an answer into a heap that has just
+// given its memory back (the previous list was freed, glibc trims), so the
+// decoding runs free their answer inside the timed loop and trim the heap
+// between iterations. BM_DecodeVsInflate and BM_EncodeVsZlib9 time both
+// sides in the same iteration and report the ratio, so that a loaded machine
+// slows both alike.
 
 #include "foundation/zlibbase64.h"
 #include "protocol/actions.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <ctime>
 
 namespace {
 
@@ -101,18 +112,25 @@ QString listAnswer()
     return answer.serializza(TCodifica::Binary_Zlib_Base64);
 }
 
+// Gives freed memory back to the system, as between two refreshes.
+void coldHeap(benchmark::State& state)
+{
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
+// Decoding a whole answer and freeing it: what a refresh costs.
 void BM_DecodeListSpedizioni(benchmark::State& state)
 {
     const QString payload = listAnswer();
     for (auto _ : state) {
+        coldHeap(state);
         auto r = std::make_unique<TActionListSpedizioniResponse>();
         if (!r->deserializza(payload).isOk)
             state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(r->listBeanSpedizione->size());
-        // Freeing the orders is the caller's business, later: not part of decoding.
-        state.PauseTiming();
         r.reset();
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_DecodeListSpedizioni)->Unit(benchmark::kMillisecond);
@@ -120,10 +138,85 @@ BENCHMARK(BM_DecodeListSpedizioni)->Unit(benchmark::kMillisecond);
 void BM_InflateAlone(benchmark::State& state)
 {
     const QByteArray compressed = base64DecodeLenient(listAnswer().mid(2).toLatin1());
-    for (auto _ : state)
+    for (auto _ : state) {
+        coldHeap(state);
         benchmark::DoNotOptimize(zlibDecompress(compressed));
+    }
 }
 BENCHMARK(BM_InflateAlone)->Unit(benchmark::kMillisecond);
+
+// The thread's own processor time (user and system, page faults included):
+// on a shared, loaded machine the wall clock mostly measures the others.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+};
+
+double millisSince(double start)
+{
+    return Clock::now() - start;
+}
+
+// Both sides in every iteration, in processor time; the counters are
+// per-iteration means.
+void BM_DecodeVsInflate(benchmark::State& state)
+{
+    const QString payload = listAnswer();
+    const QByteArray compressed = base64DecodeLenient(payload.mid(2).toLatin1());
+    double decodeMs = 0;
+    double inflateMs = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(zlibDecompress(compressed));
+        inflateMs += millisSince(start);
+
+        malloc_trim(0);
+        start = Clock::now();
+        auto r = std::make_unique<TActionListSpedizioniResponse>();
+        if (!r->deserializza(payload).isOk)
+            state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(r->listBeanSpedizione->size());
+        r.reset();
+        decodeMs += millisSince(start);
+    }
+    const double n = double(state.iterations());
+    state.counters["decode_cpu_ms"] = decodeMs / n;
+    state.counters["inflate_cpu_ms"] = inflateMs / n;
+    state.counters["decode_per_inflate"] = decodeMs / inflateMs;
+}
+BENCHMARK(BM_DecodeVsInflate)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeVsZlib9(benchmark::State& state)
+{
+    auto orders = makeOrders(kOrders);
+    TActionUpdateSpedizioniRequest r;
+    r.listBeanSpedizione.lend(orders);
+    CvlStream raw;
+    r.serializeInternalObjects(raw);
+    double encodeMs = 0;
+    double zlibMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(zlibCompress(raw.bytes()));
+        zlibMs += millisSince(start);
+
+        start = Clock::now();
+        benchmark::DoNotOptimize(r.serializza(TCodifica::Binary_Zlib_Base64));
+        encodeMs += millisSince(start);
+    }
+    r.listBeanSpedizione.reclaim();
+    const double n = double(state.iterations());
+    state.counters["encode_cpu_ms"] = encodeMs / n;
+    state.counters["zlib9_cpu_ms"] = zlibMs / n;
+    state.counters["encode_per_zlib9"] = encodeMs / zlibMs;
+}
+BENCHMARK(BM_EncodeVsZlib9)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeUpdateSpedizioniOnTheServer(benchmark::State& state)
 {
