@@ -407,8 +407,8 @@ QString FormatoDataOra::testo(double dayCount)
     const int msDelGiorno = int(ms - giorno * kMsGiorno);
     auto it = m_date.constFind(giorno);
     if (it == m_date.constEnd()) {
-        static const QDate epoca(1899, 12, 30);
-        it = m_date.insert(giorno, QLocale().toString(epoca.addDays(giorno), QLocale::ShortFormat));
+        // The same date text as the order grids (four-digit year).
+        it = m_date.insert(giorno, OrdiniGridModel::formattaDataOra(double(giorno)));
     }
     if (msDelGiorno == 0)
         return *it;

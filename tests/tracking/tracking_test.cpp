@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -287,7 +288,7 @@ TEST_F(GrigliaTracking, CellTexts)
     EXPECT_FALSE(modello.data(modello.index(riga(11), TrackingGridModel::ColDestinatario), TrackingRuoli::Sfondo).isValid())
         << "only the Stato cells are painted";
     EXPECT_EQ(modello.testoCella(TrackingGridModel::ColDataEvento, riga(10)), QString()) << "no event yet";
-    EXPECT_EQ(modello.testoCella(TrackingGridModel::ColDataEvento, riga(11)), QLocale().toString(kOggi, QLocale::ShortFormat));
+    EXPECT_EQ(modello.testoCella(TrackingGridModel::ColDataEvento, riga(11)), OrdiniGridModel::formattaDataOra(std::floor(giorni(kOggi))));
     EXPECT_EQ(modello.testoCella(TrackingGridModel::ColColli, riga(11)), QStringLiteral("2"));
     EXPECT_EQ(TrackingGridModel::intestazione(TrackingGridModel::ColLink), QStringLiteral("Link"));
 }
@@ -393,8 +394,8 @@ TEST_F(Esportazione, CsvExactText)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString atteso = QStringLiteral(
         "ID;Data Ordine;Rif. Ordine;Rif. Spedizione;Tracking Number;Destinatario;N. Colli;Data Evento;Stato\r\n"
-        "2147483;01/12/26 09:05:07;\"A;B\";\"Rif 'speciale';X\";60000002147483;%1;12;03/12/26 18:45:00;Consegnata\r\n"
-        "7;30/11/26;Il \"nostro\" ordine;;600000000007;Ünal Çelik;1;;\r\n")
+        "2147483;01/12/2026 09:05:07;\"A;B\";\"Rif 'speciale';X\";60000002147483;%1;12;03/12/2026 18:45:00;Consegnata\r\n"
+        "7;30/11/2026;Il \"nostro\" ordine;;600000000007;Ünal Çelik;1;;\r\n")
                                .arg(l.possedute[0]->cvDbBeanSpedizione.cvDbdest_nome);
     EXPECT_EQ(QString::fromUtf8(f.readAll()), atteso);
 }
@@ -451,10 +452,10 @@ print(json.dumps({"righe": ws.max_row, "colonne": ws.max_column, "celle": celle,
     EXPECT_EQ(r1[0].toObject()[QStringLiteral("f")].toString(), QStringLiteral("General"));
     EXPECT_EQ(r1[6].toObject()[QStringLiteral("v")].toInt(), 12);
     EXPECT_EQ(r1[6].toObject()[QStringLiteral("t")].toString(), QStringLiteral("int"));
-    const QString testiAttesi[] = {QString(), QStringLiteral("01/12/26 09:05:07"), QStringLiteral("A;B"),
+    const QString testiAttesi[] = {QString(), QStringLiteral("01/12/2026 09:05:07"), QStringLiteral("A;B"),
                                    QStringLiteral("Rif \"speciale\";X"), QStringLiteral("60000002147483"),
                                    l.possedute[0]->cvDbBeanSpedizione.cvDbdest_nome, QString(),
-                                   QStringLiteral("03/12/26 18:45:00"), QStringLiteral("Consegnata")};
+                                   QStringLiteral("03/12/2026 18:45:00"), QStringLiteral("Consegnata")};
     for (int c : {1, 2, 3, 4, 5, 7, 8}) {
         const QJsonObject cella = r1[c].toObject();
         EXPECT_EQ(cella[QStringLiteral("t")].toString(), QStringLiteral("str")) << c;
