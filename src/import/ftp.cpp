@@ -1,8 +1,7 @@
 #include "import/ftp.h"
 
+#include "platform/curltls.h"
 #include "session/ftpmode.h"
-
-#include <curl/curl.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,18 +13,9 @@
 
 namespace {
 
-struct CurlEasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct CurlSlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using platform::CurlEasyDeleter;
+using platform::CurlSlistDeleter;
+using platform::initCurlOnce;
 
 size_t accumula(char* data, size_t size, size_t count, void* userdata)
 {

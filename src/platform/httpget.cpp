@@ -1,9 +1,6 @@
 #include "platform/httpget.h"
 
-#include <curl/curl.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
+#include "platform/curltls.h"
 
 #include <QFile>
 
@@ -13,25 +10,6 @@
 namespace platform {
 
 namespace {
-
-struct CurlEasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct CurlSlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct BioDeleter {
-    void operator()(BIO* b) const { BIO_free(b); }
-};
-struct X509Deleter {
-    void operator()(X509* x) const { X509_free(x); }
-};
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t appendBody(char* data, size_t size, size_t count, void* userdata)
 {
@@ -43,26 +21,6 @@ int xferInfo(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, c
 {
     const auto& progresso = *static_cast<const std::function<bool(qint64, qint64)>*>(userdata);
     return progresso(qint64(dlnow), qint64(dltotal)) ? 0 : 1;
-}
-
-// A private server's authority is trusted in addition to the system's, never
-// instead of them.
-CURLcode addExtraCa(CURL*, void* sslCtx, void* userdata)
-{
-    const QByteArray& pem = *static_cast<const QByteArray*>(userdata);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
-    if (!store || !bio)
-        return CURLE_SSL_CACERT_BADFILE;
-    int added = 0;
-    for (;;) {
-        std::unique_ptr<X509, X509Deleter> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-        if (!cert)
-            break;
-        if (X509_STORE_add_cert(store, cert.get()) == 1)
-            ++added;
-    }
-    return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 } // namespace

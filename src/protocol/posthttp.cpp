@@ -1,9 +1,6 @@
 #include "protocol/posthttp.h"
 
-#include <curl/curl.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
+#include "platform/curltls.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -18,24 +15,10 @@
 
 namespace {
 
-struct CurlEasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct CurlSlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct BioDeleter {
-    void operator()(BIO* b) const { BIO_free(b); }
-};
-struct X509Deleter {
-    void operator()(X509* x) const { X509_free(x); }
-};
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using platform::CurlEasyDeleter;
+using platform::CurlSlistDeleter;
+using platform::addExtraCa;
+using platform::initCurlOnce;
 
 struct Ricezione {
     QByteArray* out;
@@ -54,27 +37,6 @@ size_t appendBody(char* data, size_t size, size_t count, void* userdata)
     }
     r.out->append(data, qsizetype(n));
     return n;
-}
-
-// Adds the certificates of a PEM file to the trust store that libcurl has
-// already filled with the system's authorities: a private server's CA is
-// trusted in addition to them, never instead of them.
-CURLcode addExtraCa(CURL*, void* sslCtx, void* userdata)
-{
-    const QByteArray& pem = *static_cast<const QByteArray*>(userdata);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
-    if (!store || !bio)
-        return CURLE_SSL_CACERT_BADFILE;
-    int added = 0;
-    for (;;) {
-        std::unique_ptr<X509, X509Deleter> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-        if (!cert)
-            break;
-        if (X509_STORE_add_cert(store, cert.get()) == 1)
-            ++added;
-    }
-    return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 std::atomic<bool> g_attesaConEventi{false};
