@@ -173,3 +173,21 @@ TEST(Zpl, PlaceholdersAreCaseSensitiveAndReplacedInOrder)
     // The sender's name holds a placeholder's text: it stays as typed.
     EXPECT_EQ(righe, (QStringList{"^XA", "#senderCmpy# #InvConsigneeCap#", "20154^XZ"}));
 }
+
+TEST(Zpl, ALabelFolderThatIsAFileFailsEveryParcelWithItsFileName)
+{
+    LabelSession fixture;
+    QFile occupato(fixture.path("etichette"));
+    ASSERT_TRUE(occupato.open(QIODevice::WriteOnly));
+    occupato.close();
+    auto o = ordineDiProva(46, 2);
+    std::vector<TBeanSpedizione*> ordini{o.get()};
+    const TMxEsito e = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    EXPECT_FALSE(e.isOk);
+    EXPECT_TRUE(e.ResError.startsWith(QStringLiteral("Impossibile scrivere il file ") + fixture.path("etichette/46_SDA0000462.zpl")
+                                      + QStringLiteral(": ")))
+        << e.ResError.toStdString();
+    const TMxEsito uno = generaEtichettaZpl(*o, *o->cvDbBeanSpedizione.listcollo[0], 1, TFormatoStampaEtichetta::ZPL_10x15, false);
+    EXPECT_FALSE(uno.isOk);
+    EXPECT_TRUE(uno.ResError.contains(QLatin1String("46_SDA0000461.zpl"))) << uno.ResError.toStdString();
+}
