@@ -1,6 +1,7 @@
 // Labels for 250 orders of four parcels (1,000 labels), as one A4 PDF and as
-// ZPL files, with the printer untouched. Targets on the reference machine:
-// A4_4 under 1.5 s, ZPL under 0.5 s.
+// ZPL files written to disk, with the printer untouched. Targets: A4_4 at
+// 1,000 labels/s or more, ZPL 10x15 at 5,000 labels/s or more. On a shared
+// machine read the CPU column: the rate counter follows the wall clock.
 
 #include "documents/stampalabelclient.h"
 #include "session/sessionlib.h"

@@ -13,6 +13,11 @@
 #include <QThread>
 
 #include <stdexcept>
+#include <utility>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,35 +33,281 @@ QString senzaComandiZpl(QString value)
     return value;
 }
 
-} // namespace
+// The placeholders of a label in the order they are tried; the values of
+// one label are kept at the same positions.
+enum Segnaposto {
+    DepDate, Servizio, SenderCmpy, SenderAddr, SenderCap, SenderCity, SenderProvince, SenderTel, InvConsigneeCmpy,
+    InvConsigneeAddr1, InvConsigneeAddr2, InvConsigneeCity, InvConsigneeProvince, InvConsigneeNation,
+    InvConsigneeCap, DestContatto, CodiceColloMittente, CodiceColloCorrispondente, NoteLinea1, NoteLinea2,
+    NoteLinea3, NoteLinea4, NoteLinea5, TelServizio, CodiceServizio, InvConsigneeNote1, InvConsigneeNote2,
+    NumTaxableUnit, Weight, Weigth, Barcode2dbig, BarcodeServizioConsegnaGiornoDefinito, ServizioConsegna,
+    NumeroSegnaposti
+};
 
-QString sostituisciSegnaposti(const QString& riga, const std::vector<std::pair<QLatin1String, QString>>& tabella)
+const std::vector<QLatin1String>& nomiSegnaposti()
 {
-    // One pass from left to right: a value goes into the result and is never
-    // read again, so a value holding "#barcode2dbig#" stays as it is.
-    QString out;
-    out.reserve(riga.size() + 64);
+    static const std::vector<QLatin1String> nomi = {
+        QLatin1String("#DepDate#"), QLatin1String("#servizio#"), QLatin1String("#SenderCmpy#"),
+        QLatin1String("#SenderAddr#"), QLatin1String("#SenderCap#"), QLatin1String("#SenderCity#"),
+        QLatin1String("#SenderProvince#"), QLatin1String("#SenderTel#"), QLatin1String("#InvConsigneeCmpy#"),
+        QLatin1String("#InvConsigneeAddr1#"), QLatin1String("#InvConsigneeAddr2#"), QLatin1String("#InvConsigneeCity#"),
+        QLatin1String("#InvConsigneeProvince#"), QLatin1String("#InvConsigneeNation#"),
+        QLatin1String("#InvConsigneeCap#"), QLatin1String("#dest_contatto#"), QLatin1String("#codice_collo_mittente#"),
+        QLatin1String("#codice_collo_corrispondente#"), QLatin1String("#note_linea_1#"), QLatin1String("#note_linea_2#"),
+        QLatin1String("#note_linea_3#"), QLatin1String("#note_linea_4#"), QLatin1String("#note_linea_5#"),
+        QLatin1String("#TelServizio#"), QLatin1String("#CodiceServizio#"), QLatin1String("#InvConsigneeNote1#"),
+        QLatin1String("#InvConsigneeNote2#"), QLatin1String("#NumTaxableUnit#"), QLatin1String("#Weight#"),
+        QLatin1String("#Weigth#"), QLatin1String("#barcode2dbig#"),
+        QLatin1String("#BarcodeServizioConsegnaGiornoDefinito#"), QLatin1String("#ServizioConsegna#"),
+    };
+    return nomi;
+}
+
+// A template line cut once at its placeholders: literal text, or the index of
+// the value that goes there.
+struct Pezzo {
+    QString testo;
+    int valore = -1;
+};
+using RigaTagliata = std::vector<Pezzo>;
+
+// One pass from left to right: at each "#" the first name that matches there
+// wins; values are only ever appended afterwards, never searched.
+RigaTagliata taglia(QStringView riga, const std::vector<QLatin1String>& nomi)
+{
+    RigaTagliata pezzi;
+    QString letterale;
     qsizetype i = 0;
     while (i < riga.size()) {
         const qsizetype hash = riga.indexOf(QLatin1Char('#'), i);
         if (hash < 0) {
-            out.append(QStringView(riga).mid(i));
+            letterale.append(riga.mid(i));
             break;
         }
-        out.append(QStringView(riga).mid(i, hash - i));
+        letterale.append(riga.mid(i, hash - i));
         i = hash;
-        bool trovato = false;
-        for (const auto& [segnaposto, valore] : tabella) {
-            if (QStringView(riga).mid(i).startsWith(segnaposto, Qt::CaseSensitive)) {
-                out.append(valore);
-                i += segnaposto.size();
-                trovato = true;
+        int trovato = -1;
+        for (size_t n = 0; n < nomi.size(); ++n) {
+            if (riga.mid(i).startsWith(nomi[n], Qt::CaseSensitive)) {
+                trovato = int(n);
                 break;
             }
         }
-        if (!trovato)
-            out.append(riga[i++]);
+        if (trovato < 0) {
+            letterale.append(riga[i++]);
+            continue;
+        }
+        if (!letterale.isEmpty())
+            pezzi.push_back({std::exchange(letterale, QString()), -1});
+        pezzi.push_back({QString(), trovato});
+        i += nomi[trovato].size();
     }
+    if (!letterale.isEmpty())
+        pezzi.push_back({letterale, -1});
+    return pezzi;
+}
+
+void riempi(const RigaTagliata& riga, const std::vector<QString>& valori, QString& out)
+{
+    for (const Pezzo& p : riga)
+        out.append(p.valore < 0 ? p.testo : valori[size_t(p.valore)]);
+}
+
+std::vector<RigaTagliata> tagliaModello(const QStringList& righe)
+{
+    std::vector<RigaTagliata> modello;
+    modello.reserve(size_t(righe.size()));
+    for (const QString& riga : righe)
+        modello.push_back(taglia(riga, nomiSegnaposti()));
+    return modello;
+}
+
+// The values one order gives all its labels; the parcel's own come later.
+std::vector<QString> valoriOrdine(const TBeanSpedizione& order, const TNoteEtichetta& note, const QString& servizio,
+                                  const QString& codiceServizio, const QString& barcode)
+{
+    const auto& s = order.cvDbBeanSpedizione;
+    const double larghezzaCitta = 290 - larghezzaTesto(QStringLiteral("00000 (XY)"));
+    const double larghezzaTel = 290 - larghezzaTesto(QStringLiteral("Tel: "));
+    const QString telefono = s.cvDbdest_telefono.trimmed();
+    const CvNoteDestinatario noteDest =
+        dividiNoteDestinatario(s.cvDbdest_note, 290 - larghezzaTesto(QStringLiteral("Note: ")), 290);
+    std::vector<QString> v(NumeroSegnaposti);
+    v[DepDate] = CvlFormato::data(s.cvDbdata_ordine);
+    v[Servizio] = servizio;
+    v[SenderCmpy] = adattaTestoALarghezza(s.cvDbmitt_nome, 290);
+    v[SenderAddr] = adattaTestoALarghezza(s.cvDbmitt_indirizzo1, 290);
+    v[SenderCap] = s.cvDbmitt_cap;
+    v[SenderCity] = adattaTestoALarghezza(s.cvDbmitt_citta, larghezzaCitta);
+    v[SenderProvince] = s.cvDbmitt_provincia;
+    v[SenderTel] = adattaTestoALarghezza(s.cvDbmitt_telefono, larghezzaTel);
+    v[InvConsigneeCmpy] = adattaTestoALarghezza(s.cvDbdest_nome, 290);
+    v[InvConsigneeAddr1] = adattaTestoALarghezza(s.cvDbdest_indirizzo1 + QLatin1Char(' ') + s.cvDbdest_indirizzo2, 290);
+    v[InvConsigneeCity] = adattaTestoALarghezza(s.cvDbdest_citta, larghezzaCitta);
+    v[InvConsigneeProvince] = s.cvDbdest_provincia;
+    v[InvConsigneeNation] = s.cvDbdest_nazione;
+    v[InvConsigneeCap] = s.cvDbdest_cap;
+    v[DestContatto] = adattaTestoALarghezza(s.cvDbdest_telefono, 290);
+    v[NoteLinea1] = note.linea1;
+    v[NoteLinea2] = note.linea2;
+    v[NoteLinea3] = note.linea3;
+    v[NoteLinea4] = note.linea4;
+    v[NoteLinea5] = note.linea5;
+    v[TelServizio] = telefono.isEmpty() ? QString() : adattaTestoALarghezza(telefono, larghezzaTel);
+    v[CodiceServizio] = codiceServizio.trimmed();
+    v[InvConsigneeNote1] = noteDest.riga1;
+    v[InvConsigneeNote2] = noteDest.riga2;
+    v[BarcodeServizioConsegnaGiornoDefinito] = barcode;
+    v[ServizioConsegna] = titoloServizioConsegna(order);
+    for (QString& valore : v)
+        valore = senzaComandiZpl(valore);
+    return v;
+}
+
+void valoriCollo(std::vector<QString>& v, const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numeroCollo,
+                 const QString& codiceServizio)
+{
+    const QString peso = senzaComandiZpl(CvlFormato::peso(collo.cvDbpeso));
+    v[CodiceColloMittente] = QString::number(collo.cvDbid_collo);
+    v[CodiceColloCorrispondente] = senzaComandiZpl(collo.cvDbtracking_number.trimmed());
+    v[NumTaxableUnit] = QString::number(numeroCollo) + QLatin1Char('/') + QString::number(order.cvDbBeanSpedizione.cvDbn_colli);
+    v[Weight] = peso;
+    v[Weigth] = peso;
+    v[Barcode2dbig] = senzaComandiZpl(barcode2dbig(order, collo, codiceServizio));
+}
+
+// The label's file content: every line filled, CR LF after each, UTF-8.
+QByteArray contenutoZpl(const std::vector<RigaTagliata>& modello, const std::vector<QString>& valori)
+{
+    QString testo;
+    testo.reserve(4096);
+    for (const RigaTagliata& riga : modello) {
+        riempi(riga, valori, testo);
+        testo.append(QLatin1String("\r\n"));
+    }
+    return testo.toUtf8();
+}
+
+// The label folder, opened once: each label file is created relative to it,
+// without walking the folder's path again.
+class CartellaEtichette {
+public:
+    // An empty setting leaves the folder invalid with the configuration
+    // message; a missing last level is created.
+    explicit CartellaEtichette(const QString& impostazione)
+        : m_percorso(CvlPath::EsplicitaPathCartelleSpeciali(impostazione))
+    {
+        if (m_percorso.isEmpty())
+            return;
+        if (!QDir(m_percorso).exists())
+            QDir().mkdir(m_percorso);
+        m_fd = ::open(QFile::encodeName(m_percorso).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            m_errore = qt_error_string(errno);
+    }
+    ~CartellaEtichette()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CartellaEtichette(const CartellaEtichette&) = delete;
+    CartellaEtichette& operator=(const CartellaEtichette&) = delete;
+
+    bool configurata() const { return !m_percorso.isEmpty(); }
+    QString percorso(const QString& nome) const { return QDir(m_percorso).filePath(nome); }
+
+    // Empty on success, else the system's description. The file is written
+    // over in place and then cut to its length: a label printed again has the
+    // same size, and cutting an existing file to nothing first makes the file
+    // system discard and flush its blocks on every reprint.
+    QString scrivi(const QString& nome, const QByteArray& bytes) const
+    {
+        if (m_fd < 0)
+            return m_errore;
+        const int fd = ::openat(m_fd, QFile::encodeName(nome).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return qt_error_string(errno);
+        qsizetype scritti = 0;
+        while (scritti < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + scritti, size_t(bytes.size() - scritti));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const QString errore = qt_error_string(errno);
+                ::close(fd);
+                return errore;
+            }
+            scritti += n;
+        }
+        if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::close(fd) != 0)
+            return qt_error_string(errno);
+        return {};
+    }
+
+private:
+    QString m_percorso;
+    int m_fd = -1;
+    QString m_errore;
+};
+
+TMxEsito salvaFileZpl(const CartellaEtichette& cartella, const QByteArray& bytes, int idSpedizione,
+                      const QString& trackingNumber)
+{
+    Log(QStringLiteral("salvaFileZpl - begin"));
+    TMxEsito esito;
+    if (!cartella.configurata()) {
+        esito.ResError = QStringLiteral("Parametro di archiviazione etichette non configurato");
+    } else {
+        const QString nome = nomeFileZpl(idSpedizione, trackingNumber);
+        const QString errore = cartella.scrivi(nome, bytes);
+        if (errore.isEmpty()) {
+            esito.isOk = true;
+            esito.ResInfo = cartella.percorso(nome);
+        } else {
+            esito.ResError = QStringLiteral("Impossibile scrivere il file ") + cartella.percorso(nome) + QStringLiteral(": ")
+                + errore;
+        }
+    }
+    Log(QStringLiteral("salvaFileZpl - end"));
+    return esito;
+}
+
+// Saves, and prints when asked, one label already filled.
+TMxEsito salvaEStampa(const CartellaEtichette& cartella, const QByteArray& bytes, int idSpedizione,
+                      const QString& trackingNumber, bool print)
+{
+    TMxEsito esito;
+    const TMxEsito salvato = salvaFileZpl(cartella, bytes, idSpedizione, trackingNumber);
+    esito.isOk = salvato.isOk;
+    if (!salvato.isOk) {
+        esito.ResError = salvato.ResError;
+        return esito;
+    }
+    esito.ResInfo = salvato.ResInfo;
+    if (print) {
+        const TMxEsito stampato = stampaFileZpl(salvato.ResInfo);
+        esito.isOk = stampato.isOk;
+        if (!stampato.isOk)
+            esito.ResError = stampato.ResError;
+    }
+    return esito;
+}
+
+} // namespace
+
+QString sostituisciSegnaposti(const QString& riga, const std::vector<std::pair<QLatin1String, QString>>& tabella)
+{
+    std::vector<QLatin1String> nomi;
+    std::vector<QString> valori;
+    nomi.reserve(tabella.size());
+    valori.reserve(tabella.size());
+    for (const auto& [segnaposto, valore] : tabella) {
+        nomi.push_back(segnaposto);
+        valori.push_back(valore);
+    }
+    QString out;
+    out.reserve(riga.size() + 64);
+    riempi(taglia(riga, nomi), valori, out);
     return out;
 }
 
@@ -108,87 +359,30 @@ QStringList valorizzaTemplateZpl(const TBeanSpedizione& order, const TCvDbBeanco
                                  int numeroCollo, TFormatoStampaEtichetta format)
 {
     Log(QStringLiteral("Inizio valorizzazione template zpl"));
-    const auto& s = order.cvDbBeanSpedizione;
     const QString servizio = getServizio(order);
     const QString barcode = barcodeServizioConsegnaGiornoDefinito(order);
-    QStringList lines = getZplTemplate(format, barcode);
-
-    const double larghezzaCitta = 290 - larghezzaTesto(QStringLiteral("00000 (XY)"));
-    const double larghezzaTel = 290 - larghezzaTesto(QStringLiteral("Tel: "));
-    const QString telefono = s.cvDbdest_telefono.trimmed();
-    const CvNoteDestinatario noteDest =
-        dividiNoteDestinatario(s.cvDbdest_note, 290 - larghezzaTesto(QStringLiteral("Note: ")), 290);
-    const QString peso = CvlFormato::peso(collo.cvDbpeso);
-    const std::pair<const char*, QString> valori[] = {
-        {"#DepDate#", CvlFormato::data(s.cvDbdata_ordine)},
-        {"#servizio#", servizio},
-        {"#SenderCmpy#", adattaTestoALarghezza(s.cvDbmitt_nome, 290)},
-        {"#SenderAddr#", adattaTestoALarghezza(s.cvDbmitt_indirizzo1, 290)},
-        {"#SenderCap#", s.cvDbmitt_cap},
-        {"#SenderCity#", adattaTestoALarghezza(s.cvDbmitt_citta, larghezzaCitta)},
-        {"#SenderProvince#", s.cvDbmitt_provincia},
-        {"#SenderTel#", adattaTestoALarghezza(s.cvDbmitt_telefono, larghezzaTel)},
-        {"#InvConsigneeCmpy#", adattaTestoALarghezza(s.cvDbdest_nome, 290)},
-        {"#InvConsigneeAddr1#", adattaTestoALarghezza(s.cvDbdest_indirizzo1 + QLatin1Char(' ') + s.cvDbdest_indirizzo2, 290)},
-        {"#InvConsigneeAddr2#", QString()},
-        {"#InvConsigneeCity#", adattaTestoALarghezza(s.cvDbdest_citta, larghezzaCitta)},
-        {"#InvConsigneeProvince#", s.cvDbdest_provincia},
-        {"#InvConsigneeNation#", s.cvDbdest_nazione},
-        {"#InvConsigneeCap#", s.cvDbdest_cap},
-        {"#dest_contatto#", adattaTestoALarghezza(s.cvDbdest_telefono, 290)},
-        {"#codice_collo_mittente#", QString::number(collo.cvDbid_collo)},
-        {"#codice_collo_corrispondente#", collo.cvDbtracking_number.trimmed()},
-        {"#note_linea_1#", note.linea1},
-        {"#note_linea_2#", note.linea2},
-        {"#note_linea_3#", note.linea3},
-        {"#note_linea_4#", note.linea4},
-        {"#note_linea_5#", note.linea5},
-        {"#TelServizio#", telefono.isEmpty() ? QString() : adattaTestoALarghezza(telefono, larghezzaTel)},
-        {"#CodiceServizio#", TrascodificaServiziSdaIS(order).trimmed()},
-        {"#InvConsigneeNote1#", noteDest.riga1},
-        {"#InvConsigneeNote2#", noteDest.riga2},
-        {"#NumTaxableUnit#", QString::number(numeroCollo) + QLatin1Char('/') + QString::number(s.cvDbn_colli)},
-        {"#Weight#", peso},
-        {"#Weigth#", peso},
-        {"#barcode2dbig#", barcode2dbig(order, collo)},
-        {"#BarcodeServizioConsegnaGiornoDefinito#", barcode},
-        {"#ServizioConsegna#", titoloServizioConsegna(order)},
-    };
-    std::vector<std::pair<QLatin1String, QString>> tabella;
-    tabella.reserve(std::size(valori));
-    for (const auto& [segnaposto, valore] : valori)
-        tabella.emplace_back(QLatin1String(segnaposto), senzaComandiZpl(valore));
-    for (QString& line : lines)
-        line = sostituisciSegnaposti(line, tabella);
+    const std::vector<RigaTagliata> modello = tagliaModello(getZplTemplate(format, barcode));
+    const QString codiceServizio = TrascodificaServiziSdaIS(order);
+    std::vector<QString> valori = valoriOrdine(order, note, servizio, codiceServizio, barcode);
+    valoriCollo(valori, order, collo, numeroCollo, codiceServizio);
+    QStringList lines;
+    lines.reserve(qsizetype(modello.size()));
+    for (const RigaTagliata& riga : modello) {
+        QString line;
+        riempi(riga, valori, line);
+        lines.push_back(line);
+    }
     Log(QStringLiteral("Fine valorizzazione template zpl"));
     return lines;
 }
 
 TMxEsito salvaFileZpl(const QStringList& lines, int idSpedizione, const QString& trackingNumber)
 {
-    Log(QStringLiteral("salvaFileZpl - begin"));
-    TMxEsito esito;
-    const QString cartella = CvlPath::EsplicitaPathCartelleSpeciali(sessionPathLdv());
-    if (cartella.isEmpty()) {
-        esito.ResError = QStringLiteral("Parametro di archiviazione etichette non configurato");
-        Log(QStringLiteral("salvaFileZpl - end"));
-        return esito;
-    }
-    if (!QDir(cartella).exists())
-        QDir().mkdir(cartella);
-    const QString nome = QDir(cartella).filePath(nomeFileZpl(idSpedizione, trackingNumber));
-    QFile file(nome);
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush()) {
-        esito.isOk = true;
-        esito.ResInfo = nome;
-    } else {
-        esito.ResError = QStringLiteral("Impossibile scrivere il file ") + nome + QStringLiteral(": ") + file.errorString();
-    }
-    Log(QStringLiteral("salvaFileZpl - end"));
-    return esito;
+    const CartellaEtichette cartella(sessionPathLdv());
+    return salvaFileZpl(cartella, bytes, idSpedizione, trackingNumber);
 }
 
 TMxEsito stampaFileZpl(const QString& fileName)
@@ -197,8 +391,11 @@ TMxEsito stampaFileZpl(const QString& fileName)
     TMxEsito esito;
     const QString stampante = SessionLib() ? SessionLib()->urlStampanteZpl : QString();
     const QString errore = platform::copiaSuStampante(fileName, stampante);
-    QThread::msleep(500);
     esito.isOk = errore.isEmpty();
+    // The pause lets a thermal printer take one label before the next; with
+    // no printer reached there is nothing to wait for.
+    if (esito.isOk)
+        QThread::msleep(500);
     if (!esito.isOk)
         esito.ResError = QStringLiteral("Errore di stampa dell'etichetta: ") + errore;
     Log(QStringLiteral("stampaFileZpl - end"));
@@ -214,19 +411,11 @@ TMxEsito generaEtichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& 
     try {
         const TNoteEtichetta note = valorizzaNoteEtichetta(order);
         const QStringList lines = valorizzaTemplateZpl(order, collo, note, numeroCollo, format);
-        const TMxEsito salvato = salvaFileZpl(lines, order.cvDbBeanSpedizione.cvDbid_spedizione, collo.cvDbtracking_number);
-        esito.isOk = salvato.isOk;
-        if (salvato.isOk) {
-            esito.ResInfo = salvato.ResInfo;
-            if (print) {
-                const TMxEsito stampato = stampaFileZpl(salvato.ResInfo);
-                esito.isOk = stampato.isOk;
-                if (!stampato.isOk)
-                    esito.ResError = stampato.ResError;
-            }
-        } else {
-            esito.ResError = salvato.ResError;
-        }
+        QByteArray bytes;
+        for (const QString& line : lines)
+            bytes += line.toUtf8() + "\r\n";
+        const CartellaEtichette cartella(sessionPathLdv());
+        esito = salvaEStampa(cartella, bytes, order.cvDbBeanSpedizione.cvDbid_spedizione, collo.cvDbtracking_number, print);
     } catch (const std::exception& e) {
         esito.isOk = false;
         esito.ResError = QString::fromUtf8(e.what());
@@ -240,10 +429,62 @@ TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormat
     Log(QStringLiteral("generaEtichetteZpl - begin"));
     TMxEsito esito;
     esito.isOk = true;
+    // Read, cut and folder are the document's: the two templates of the
+    // format are read once each, when a label first needs them.
+    const CartellaEtichette cartella(sessionPathLdv());
+    struct Modello {
+        bool letto = false;
+        std::vector<RigaTagliata> righe;
+        QString errore;
+    } modelli[2];
     for (const auto& order : orders) {
+        const auto& colli = order->cvDbBeanSpedizione.listcollo;
+        if (colli.empty())
+            continue;
+        QString errore;
+        const Modello* modello = nullptr;
+        std::vector<QString> valori;
+        QString codiceServizio;
+        try {
+            const TNoteEtichetta note = valorizzaNoteEtichetta(*order);
+            const QString servizio = getServizio(*order);
+            const QString barcode = barcodeServizioConsegnaGiornoDefinito(*order);
+            Modello& m = modelli[barcode.isEmpty() ? 0 : 1];
+            if (!m.letto) {
+                m.letto = true;
+                try {
+                    m.righe = tagliaModello(getZplTemplate(format, barcode));
+                } catch (const std::exception& e) {
+                    m.errore = QString::fromUtf8(e.what());
+                }
+            }
+            modello = &m;
+            codiceServizio = TrascodificaServiziSdaIS(*order);
+            valori = valoriOrdine(*order, note, servizio, codiceServizio, barcode);
+        } catch (const std::exception& e) {
+            errore = QString::fromUtf8(e.what());
+        }
         int numero = 0;
-        for (const auto& collo : order->cvDbBeanSpedizione.listcollo) {
-            const TMxEsito parcel = generaEtichettaZpl(*order, *collo, ++numero, format, print);
+        for (const auto& collo : colli) {
+            ++numero;
+            Log(QStringLiteral("generaEtichettaZpl - begin"));
+            TMxEsito parcel;
+            if (!errore.isEmpty() || !modello->errore.isEmpty()) {
+                parcel.ResError = errore.isEmpty() ? modello->errore : errore;
+            } else {
+                try {
+                    Log(QStringLiteral("Inizio valorizzazione template zpl"));
+                    valoriCollo(valori, *order, *collo, numero, codiceServizio);
+                    const QByteArray bytes = contenutoZpl(modello->righe, valori);
+                    Log(QStringLiteral("Fine valorizzazione template zpl"));
+                    parcel = salvaEStampa(cartella, bytes, order->cvDbBeanSpedizione.cvDbid_spedizione,
+                                          collo->cvDbtracking_number, print);
+                } catch (const std::exception& e) {
+                    parcel.isOk = false;
+                    parcel.ResError = QString::fromUtf8(e.what());
+                }
+            }
+            Log(QStringLiteral("generaEtichettaZpl - end"));
             esito.isOk = esito.isOk && parcel.isOk;
             if (!parcel.isOk)
                 esito.ResError = parcel.ResError;

@@ -6,12 +6,15 @@
 #include <QFile>
 
 #include <hpdf.h>
+#include <hpdf_pages.h>
 #include <zint.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -793,6 +796,101 @@ bool matriceLeggibile(const zint_symbol& s)
     return true;
 }
 
+// Side in modules of the square symbol-size codes 1-24.
+constexpr int kLatiQuadrati[] = {0,  10, 12, 14, 16, 18, 20, 22, 24, 26, 32, 36,  40,
+                                 44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144};
+
+// The dark modules as few boxes: runs of a row, and a run carried on down
+// while the next row has the same run. Module units, y up from the bottom row.
+struct Quadro {
+    double x0, y0, x1, y1;
+};
+
+std::vector<Quadro> rettangoliModuli(const zint_symbol& s)
+{
+    struct Corsa {
+        int x0, x1, riga0, riga1; // columns [x0, x1), rows [riga0, riga1) from the top
+    };
+    std::vector<Corsa> chiuse, aperte, correnti;
+    for (int r = 0; r < s.rows; ++r) {
+        correnti.clear();
+        size_t j = 0;
+        int c = 0;
+        while (c < s.width) {
+            if (!moduloAcceso(s, r, c)) {
+                ++c;
+                continue;
+            }
+            const int inizio = c;
+            while (c < s.width && moduloAcceso(s, r, c))
+                ++c;
+            while (j < aperte.size() && aperte[j].x0 < inizio)
+                chiuse.push_back(aperte[j++]);
+            if (j < aperte.size() && aperte[j].x0 == inizio && aperte[j].x1 == c) {
+                correnti.push_back({inizio, c, aperte[j].riga0, r + 1});
+                ++j;
+            } else {
+                correnti.push_back({inizio, c, r, r + 1});
+            }
+        }
+        chiuse.insert(chiuse.end(), aperte.begin() + j, aperte.end());
+        std::swap(aperte, correnti);
+    }
+    chiuse.insert(chiuse.end(), aperte.begin(), aperte.end());
+    std::vector<Quadro> out;
+    out.reserve(chiuse.size());
+    for (const Corsa& k : chiuse)
+        out.push_back({double(k.x0), double(s.rows - k.riga1), double(k.x1), double(s.rows - k.riga0)});
+    return out;
+}
+
+void aggiungiNumero(std::string& out, double v)
+{
+    char buf[32];
+    const auto intero = static_cast<long long>(v);
+    std::to_chars_result fine;
+    if (double(intero) == v) {
+        fine = std::to_chars(buf, buf + sizeof buf, intero);
+    } else {
+        fine = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+        while (fine.ptr[-1] == '0')
+            --fine.ptr;
+        if (fine.ptr[-1] == '.')
+            --fine.ptr;
+    }
+    out.append(buf, fine.ptr);
+    out.push_back(' ');
+}
+
+// One path of boxes and one fill. The boxes go straight into the page's
+// content: drawn one by one through the library, each costs several number
+// conversions and a cleared buffer, which for a sheet of symbols was most of
+// the time spent on a label.
+void riempiQuadri(HPDF_Page page, const std::vector<Quadro>& quadri)
+{
+    if (quadri.empty())
+        return;
+    auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+    if (!attr || attr->gmode != HPDF_GMODE_PAGE_DESCRIPTION) {
+        for (const Quadro& q : quadri)
+            HPDF_Page_Rectangle(page, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0);
+        HPDF_Page_Fill(page);
+        return;
+    }
+    std::string contenuto;
+    contenuto.reserve(quadri.size() * 16 + 4);
+    for (const Quadro& q : quadri) {
+        aggiungiNumero(contenuto, q.x0);
+        aggiungiNumero(contenuto, q.y0);
+        aggiungiNumero(contenuto, q.x1 - q.x0);
+        aggiungiNumero(contenuto, q.y1 - q.y0);
+        contenuto.append("re\n");
+    }
+    contenuto.append("f\n");
+    HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(contenuto.data()),
+                      static_cast<HPDF_UINT>(contenuto.size()));
+}
+
 } // namespace
 
 int TMxPdf::DrawDataMatrixSymbol(double left, double top, double moduleSize, const QString& text, int, int symbolSize,
@@ -805,6 +903,9 @@ int TMxPdf::DrawDataMatrixSymbol(double left, double top, double moduleSize, con
     const double modulo = moduleSize * fattoreUnita();
     if (!finiti({o.x, o.y, modulo}))
         return 0;
+    // A square code reserves its side; the symbol is the smallest square that
+    // holds the text, centred in that reservation.
+    const int riservato = symbolSize >= 1 && symbolSize < int(std::size(kLatiQuadrati)) ? kLatiQuadrati[symbolSize] : 0;
     const QByteArray utf8 = text.toUtf8();
     std::unique_ptr<zint_symbol, ZintDeleter> sym;
     int esito = ZINT_ERROR;
@@ -817,7 +918,7 @@ int TMxPdf::DrawDataMatrixSymbol(double left, double top, double moduleSize, con
         sym->symbology = BARCODE_DATAMATRIX;
         sym->input_mode = UNICODE_MODE;
         sym->eci = eci;
-        if (symbolSize >= 1 && symbolSize <= 30)
+        if (symbolSize > 24 && symbolSize <= 30)
             sym->option_2 = symbolSize;
         else
             sym->option_3 = DM_SQUARE;
@@ -830,23 +931,14 @@ int TMxPdf::DrawDataMatrixSymbol(double left, double top, double moduleSize, con
         m_ultimoErrore = QStringLiteral("DataMatrix non valido: %1").arg(QString::fromLatin1(sym->errtxt));
         return 0;
     }
-    // One box per run of dark modules in a row, in module units: the page
-    // matrix scales them, which keeps the content short.
-    std::vector<Rettangolo> moduli;
+    if (riservato > 0 && (sym->rows > riservato || sym->width > riservato)) {
+        m_ultimoErrore = QStringLiteral("DataMatrix non valido: il testo non entra in %1x%1 moduli").arg(riservato);
+        return 0;
+    }
+    const double margine = riservato > 0 ? (riservato - sym->rows) / 2.0 : 0;
+    std::vector<Quadro> moduli;
     if (matriceLeggibile(*sym)) {
-        for (int r = 0; r < sym->rows; ++r) {
-            int c = 0;
-            while (c < sym->width) {
-                if (!moduloAcceso(*sym, r, c)) {
-                    ++c;
-                    continue;
-                }
-                const int inizio = c;
-                while (c < sym->width && moduloAcceso(*sym, r, c))
-                    ++c;
-                moduli.push_back({double(inizio), double(sym->rows - 1 - r), double(c), double(sym->rows - r)});
-            }
-        }
+        moduli = rettangoliModuli(*sym);
     } else {
         if (ZBarcode_Buffer_Vector(sym.get(), 0) >= ZINT_ERROR || !sym->vector || sym->width <= 0)
             return 0;
@@ -857,12 +949,12 @@ int TMxPdf::DrawDataMatrixSymbol(double left, double top, double moduleSize, con
                                   sym->rows - r->y * scala});
         }
     }
+    // The boxes are in module units: the page matrix scales them, so the
+    // content holds small whole numbers.
     impostaColoreRiempimento(*p, 0, 0, 0);
     HPDF_Page_GSave(p->page);
-    HPDF_Page_Concat(p->page, modulo, 0, 0, modulo, o.x, o.y - sym->rows * modulo);
-    for (const Rettangolo& r : moduli)
-        HPDF_Page_Rectangle(p->page, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    HPDF_Page_Fill(p->page);
+    HPDF_Page_Concat(p->page, modulo, 0, 0, modulo, o.x + margine * modulo, o.y - (margine + sym->rows) * modulo);
+    riempiQuadri(p->page, moduli);
     HPDF_Page_GRestore(p->page);
     return controlla("DrawDataMatrixSymbol") ? 1 : 0;
 }

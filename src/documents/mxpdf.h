@@ -93,10 +93,12 @@ public:
     // top), without the suffix.
     int DrawBarcode(double left, double top, double width, double height, const QString& text, int barcodeType,
                     int options);
-    // Square modules of moduleSize from (left, top). symbolSize 0 picks the
-    // smallest square symbol, 1-24 the square sizes 10x10 to 144x144, 25-30
-    // the rectangular ones. encodeOptions is accepted for compatibility:
-    // the data is always encoded in the mode that fits it best.
+    // Square modules of moduleSize from (left, top). symbolSize 0 draws the
+    // smallest square symbol that holds the text; 1-24 reserve the square
+    // sides 10 to 144 modules: the smallest square symbol that holds the text
+    // is drawn in the middle of the reserved square, and a text that needs more
+    // is refused. 25-30 draw the rectangular sizes. encodeOptions is accepted
+    // for compatibility: the data is always encoded in the mode that fits it best.
     int DrawDataMatrixSymbol(double left, double top, double moduleSize, const QString& text, int encodeOptions,
                              int symbolSize, int orientation);
 

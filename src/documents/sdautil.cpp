@@ -169,6 +169,11 @@ QString getServizio(const TBeanSpedizione& order)
 
 QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo)
 {
+    return barcode2dbig(order, collo, TrascodificaServiziSdaIS(order));
+}
+
+QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo, const QString& codiceServizio)
+{
     const auto& s = order.cvDbBeanSpedizione;
     return collo.cvDbtracking_number.trimmed() + QLatin1Char('|') + QString::number(collo.cvDbid_collo)
         + QStringLiteral("||") + s.cvDbdest_nome + QStringLiteral("||") + s.cvDbdest_indirizzo1.trimmed()
@@ -177,7 +182,7 @@ QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo)
         + QStringLiteral("||") + s.cvDbmitt_indirizzo1 + QLatin1Char('|') + s.cvDbmitt_cap + QLatin1Char('|')
         + s.cvDbmitt_citta + QLatin1Char('|') + s.cvDbmitt_provincia + QLatin1Char('|') + s.cvDbmitt_nazione
         + QStringLiteral("||||||") + s.cvDbdest_telefono.trimmed() + QStringLiteral("||")
-        + TrascodificaServiziSdaIS(order).trimmed() + QLatin1Char('|') + CvlFormato::peso(s.cvDbpeso)
+        + codiceServizio.trimmed() + QLatin1Char('|') + CvlFormato::peso(s.cvDbpeso)
         + QLatin1Char('|');
 }
 

@@ -33,6 +33,9 @@ QString titoloServizioConsegna(const TBeanSpedizione& order);
 TNoteEtichetta valorizzaNoteEtichetta(const TBeanSpedizione& order);
 QString getServizio(const TBeanSpedizione& order);
 QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo);
+// The same, with the order's TrascodificaServiziSdaIS already known (one
+// document computes it once per order).
+QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo, const QString& codiceServizio);
 
 // The recipient note over two lines: cut after a blank where that loses
 // nothing, else at the character. Widths as the PDF library measures them.

@@ -47,6 +47,7 @@ QStringList valorizza(const TBeanSpedizione& order, const TCvDbBeancollo& collo,
         telServizio = l.a4_4 ? QStringLiteral("Tel: ") + adattaTestoALarghezza(telefono, l.testo)
                              : adattaTestoALarghezza(telefono, l.testo);
     const QString peso = CvlFormato::peso(collo.cvDbpeso);
+    const QString codiceServizio = TrascodificaServiziSdaIS(order);
     return {
         riga("IdSpedizione", QString::number(s.cvDbid_spedizione)),
         riga("RifCliente", adattaTestoALarghezza(s.cvDbrif_cliente, l.rifCliente)),
@@ -77,11 +78,11 @@ QStringList valorizza(const TBeanSpedizione& order, const TCvDbBeancollo& collo,
         riga("note_linea_4", noteEtichetta.linea4),
         riga("note_linea_5", noteEtichetta.linea5),
         riga("TelServizio", telServizio),
-        riga("CodiceServizio", TrascodificaServiziSdaIS(order).trimmed()),
+        riga("CodiceServizio", codiceServizio.trimmed()),
         riga("NumTaxableUnit", QString::number(numeroCollo) + QLatin1Char('/') + QString::number(s.cvDbn_colli)),
         riga("Weight", peso),
         riga("Weigth", peso),
-        riga("barcode2dbig", barcode2dbig(order, collo)),
+        riga("barcode2dbig", barcode2dbig(order, collo, codiceServizio)),
         riga("BarcodeServizioConsegnaGiornoDefinito", barcodeServizioConsegnaGiornoDefinito(order)),
         riga("ServizioConsegna", titoloServizioConsegna(order)),
     };

@@ -301,13 +301,22 @@ TEST_F(PdfTest, DataMatrixSizesAndText)
     const QStringList letti = codiciDataMatrix(renderizza(pdf, 1, 150, m_dir.path()), 3);
     EXPECT_EQ(letti, (QStringList{dati, dati, dati}));
     const Immagine img = renderizzaRgb(pdf, 1, 72, m_dir.path());
-    // The third symbol (32 modules of 1 mm) spans x 20..52 mm.
-    int maxX = 0;
-    for (int yy = int(66 * kPtPerMm); yy < int(96 * kPtPerMm); ++yy)
+    // The third code reserves 32 modules of 1 mm (x 20..52 mm, y 68..100 mm);
+    // the text needs a far smaller square, drawn in the middle of it.
+    int minX = img.larghezza, maxX = 0, minY = img.altezza, maxY = 0;
+    for (int yy = int(64 * kPtPerMm); yy < int(104 * kPtPerMm); ++yy)
         for (int x = 0; x < img.larghezza; ++x)
-            if (img.r(x, yy) < 128)
+            if (img.r(x, yy) < 128) {
+                minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
-    EXPECT_NEAR((maxX + 1) / kPtPerMm, 52, 0.6);
+                minY = std::min(minY, yy);
+                maxY = std::max(maxY, yy);
+            }
+    const double lato = (maxX + 1 - minX) / kPtPerMm;
+    EXPECT_LT(lato, 20);
+    EXPECT_NEAR((maxY + 1 - minY) / kPtPerMm, lato, 0.6);
+    EXPECT_NEAR((minX + maxX + 1) / 2.0 / kPtPerMm, 36, 0.6);
+    EXPECT_NEAR((minY + maxY + 1) / 2.0 / kPtPerMm, 84, 0.6);
 }
 
 TEST_F(PdfTest, HtmlTextSubset)

@@ -1,9 +1,11 @@
 #include "documents/etichettezpl.h"
 #include "documents/stampalabelclient.h"
 #include "labels/labelfixture.h"
+#include "labels/ordinilimite.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,62 @@ QString leggi(const QString& file)
     return QString::fromUtf8(f.readAll());
 }
 
+// Every label file of a document in the order written, each after a line
+// "== <file name>", bytes as they are on disk.
+QByteArray fileDelDocumento(const std::vector<TBeanSpedizione*>& ordini, const QString& cartella)
+{
+    QByteArray tutto;
+    for (const TBeanSpedizione* o : ordini)
+        for (const auto& collo : o->cvDbBeanSpedizione.listcollo) {
+            const QString nome = nomeFileZpl(o->cvDbBeanSpedizione.cvDbid_spedizione, collo->cvDbtracking_number);
+            QFile f(QDir(cartella).filePath(nome));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+            tutto += "== " + nome.toUtf8() + '\n' + f.readAll();
+        }
+    return tutto;
+}
+
 } // namespace
+
+// The limit fixture in both formats gives, byte for byte, the files kept under
+// fixtures/zpl: what the printer and the courier's scanner read must not move
+// when the writer changes. A second print over the same files, one of them
+// longer than its label by then, gives the same bytes again. After a deliberate
+// template change, CORVANE_AGGIORNA_ATTESI=1 rewrites the reference files.
+TEST(Zpl, DocumentOfTheLimitFixtureMatchesTheReferenceBytes)
+{
+    for (const auto formato : {TFormatoStampaEtichetta::ZPL_10x15, TFormatoStampaEtichetta::ZPL_10x10}) {
+        LabelSession fixture;
+        auto possedute = OrdiniLimite::crea();
+        std::vector<TBeanSpedizione*> ordini;
+        for (auto& o : possedute)
+            ordini.push_back(o.get());
+        const QString cartella = fixture.path("etichette");
+        ASSERT_TRUE(generaEtichetteZpl(ordini, formato, false).isOk);
+        const QByteArray scritti = fileDelDocumento(ordini, cartella);
+
+        const QString riferimento = QStringLiteral(CORVANE_FIXTURES_DIR "/zpl/limiti_%1.txt")
+                                        .arg(formato == TFormatoStampaEtichetta::ZPL_10x15 ? "10x15" : "10x10");
+        QFile atteso(riferimento);
+        if (qEnvironmentVariableIsSet("CORVANE_AGGIORNA_ATTESI")) {
+            QDir().mkpath(QFileInfo(riferimento).path());
+            ASSERT_TRUE(atteso.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            atteso.write(scritti);
+            atteso.close();
+        }
+        ASSERT_TRUE(atteso.open(QIODevice::ReadOnly)) << riferimento.toStdString();
+        EXPECT_TRUE(scritti == atteso.readAll()) << riferimento.toStdString();
+
+        const auto& primo = *ordini.front()->cvDbBeanSpedizione.listcollo.front();
+        QFile lungo(QDir(cartella).filePath(nomeFileZpl(ordini.front()->cvDbBeanSpedizione.cvDbid_spedizione,
+                                                        primo.cvDbtracking_number)));
+        ASSERT_TRUE(lungo.open(QIODevice::Append));
+        lungo.write(QByteArray(5000, 'x'));
+        lungo.close();
+        ASSERT_TRUE(generaEtichetteZpl(ordini, formato, false).isOk);
+        EXPECT_TRUE(fileDelDocumento(ordini, cartella) == scritti) << "second print over the same files";
+    }
+}
 
 TEST(Zpl, OneFilePerParcelWithEveryPlaceholderFilled)
 {
@@ -115,4 +172,22 @@ TEST(Zpl, PlaceholdersAreCaseSensitiveAndReplacedInOrder)
                                                    TFormatoStampaEtichetta::ZPL_10x15);
     // The sender's name holds a placeholder's text: it stays as typed.
     EXPECT_EQ(righe, (QStringList{"^XA", "#senderCmpy# #InvConsigneeCap#", "20154^XZ"}));
+}
+
+TEST(Zpl, ALabelFolderThatIsAFileFailsEveryParcelWithItsFileName)
+{
+    LabelSession fixture;
+    QFile occupato(fixture.path("etichette"));
+    ASSERT_TRUE(occupato.open(QIODevice::WriteOnly));
+    occupato.close();
+    auto o = ordineDiProva(46, 2);
+    std::vector<TBeanSpedizione*> ordini{o.get()};
+    const TMxEsito e = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    EXPECT_FALSE(e.isOk);
+    EXPECT_TRUE(e.ResError.startsWith(QStringLiteral("Impossibile scrivere il file ") + fixture.path("etichette/46_SDA0000462.zpl")
+                                      + QStringLiteral(": ")))
+        << e.ResError.toStdString();
+    const TMxEsito uno = generaEtichettaZpl(*o, *o->cvDbBeanSpedizione.listcollo[0], 1, TFormatoStampaEtichetta::ZPL_10x15, false);
+    EXPECT_FALSE(uno.isOk);
+    EXPECT_TRUE(uno.ResError.contains(QLatin1String("46_SDA0000461.zpl"))) << uno.ResError.toStdString();
 }
