@@ -11,52 +11,62 @@
 
 #include <exception>
 
-bool parseCliOptions(const QStringList& args, CliOptions& options, QString& error)
+CommandLine rigaVerbo(const QString& comandoEVerbo, const QString& argomenti, const QString& descrizione)
 {
+    return CommandLine(QStringLiteral("corvane ") + comandoEVerbo + (argomenti.isEmpty() ? QString() : QLatin1Char(' ') + argomenti)
+                           + QStringLiteral(" [opzioni]"),
+                       descrizione);
+}
+
+void aggiungiOpzioniServer(CommandLine& riga)
+{
+    riga.addValue({QStringLiteral("server")}, QStringLiteral("URL"),
+                  QStringLiteral("indirizzo del server (predefinito: quello delle impostazioni)"));
+    riga.addValue({QStringLiteral("customer")}, QStringLiteral("CODICE"),
+                  QStringLiteral("codice del cliente su cui lavorare (predefinito: quello delle impostazioni)"));
+    riga.addValue({QStringLiteral("user")}, QStringLiteral("NOME"),
+                  QStringLiteral("nome utente (predefinito: quello delle impostazioni)"));
+    riga.addValue({QStringLiteral("password")}, QStringLiteral("PW"),
+                  QStringLiteral("password; meglio la variabile CORVANE_PASSWORD,\n"
+                                 "senza nessuna delle due vale quella memorizzata"));
+    riga.addValue({QStringLiteral("ca-file")}, QStringLiteral("PEM"),
+                  QStringLiteral("autorità di certificazione in più per un server privato"));
+    riga.addValue({QStringLiteral("log")}, QStringLiteral("FILE"),
+                  QStringLiteral("file di log (predefinito: [documenti]/Corvane/logs/cv_cli.log)"));
+}
+
+int erroreUso(const CommandLine& riga, FILE* err, const QString& errore)
+{
+    printText(err, (errore.isEmpty() ? QString() : errore + QLatin1Char('\n')) + riga.usageLine()
+                       + QStringLiteral("\n(--help per l'elenco delle opzioni)\n"));
+    return 2;
+}
+
+std::optional<int> leggiOpzioni(CommandLine& riga, const QStringList& args, CliOptions& options, FILE* out, FILE* err)
+{
+    switch (riga.parse(args)) {
+    case CommandLine::Result::Help:
+        printText(out, riga.helpText());
+        return 0;
+    case CommandLine::Result::Error:
+        return erroreUso(riga, err, riga.errorText());
+    case CommandLine::Result::Ok:
+        break;
+    }
     const struct {
-        const char* name;
-        QString CliOptions::*field;
-    } valued[] = {
-        {"--server", &CliOptions::server},  {"--customer", &CliOptions::customer}, {"--user", &CliOptions::user},
-        {"--password", &CliOptions::password}, {"--ca-file", &CliOptions::caFile}, {"--log", &CliOptions::logFile},
+        const char* nome;
+        QString CliOptions::*campo;
+    } valori[] = {
+        {"server", &CliOptions::server},     {"customer", &CliOptions::customer}, {"user", &CliOptions::user},
+        {"password", &CliOptions::password}, {"ca-file", &CliOptions::caFile},    {"log", &CliOptions::logFile},
     };
     options.password = qEnvironmentVariable("CORVANE_PASSWORD");
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--json")) {
-            options.json = true;
-            continue;
-        }
-        bool matched = false;
-        for (const auto& v : valued) {
-            if (a != QLatin1String(v.name))
-                continue;
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("Errore: manca il valore di ") + a;
-                return false;
-            }
-            options.*v.field = args[++i];
-            matched = true;
-        }
-        if (matched)
-            continue;
-        // Options of single commands travel on in `rest`.
-        static const QStringList perComando = {QStringLiteral("--state"), QStringLiteral("--format"),
-                                               QStringLiteral("--per-collo"), QStringLiteral("--yes"),
-                                               QStringLiteral("--printer"), QStringLiteral("--open"),
-                                               QStringLiteral("--from"), QStringLiteral("--to"),
-                                               QStringLiteral("--csv"), QStringLiteral("--xlsx"),
-                                               QStringLiteral("--stato"), QStringLiteral("--hub"),
-                                               QStringLiteral("--firma"), QStringLiteral("--layout"),
-                                               QStringLiteral("--senders"), QStringLiteral("--recipients"),
-                                               QStringLiteral("--search")};
-        if (a.startsWith(QLatin1String("--")) && !perComando.contains(a)) {
-            error = QStringLiteral("Errore: opzione sconosciuta ") + a;
-            return false;
-        }
-        options.rest << a;
-    }
-    return true;
+    for (const auto& v : valori)
+        if (riga.isSet(QLatin1String(v.nome)))
+            options.*v.campo = riga.value(QLatin1String(v.nome));
+    options.json = riga.isSet(QStringLiteral("json"));
+    options.rest = riga.positionalArguments();
+    return std::nullopt;
 }
 
 namespace {
@@ -144,10 +154,24 @@ TMxEsito apriSessioneCli(const CliOptions& options, Notifier& notifier)
     return esito;
 }
 
+std::optional<int> apriSessioneOErrore(const CliOptions& options, Notifier& notifier, FILE* err)
+{
+    const TMxEsito esito = apriSessioneCli(options, notifier);
+    if (!esito.isOk)
+        return printFailure(err, esito.ResError);
+    return std::nullopt;
+}
+
 void printText(FILE* f, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+}
+
+bool rispostaCli(FILE* err, const QString& domanda, bool si)
+{
+    printText(err, domanda + (si ? QStringLiteral(" Sì (--yes)\n") : QStringLiteral(" No (usare --yes per continuare)\n")));
+    return si;
 }
 
 int printFailure(FILE* err, const QString& message)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "foundation/commandline.h"
 #include "foundation/mxesito.h"
 #include "session/notifier.h"
 
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 // Options shared by the commands that talk to the server: the settings file
 // gives the defaults, the command line (and CORVANE_PASSWORD) override them.
@@ -17,8 +19,21 @@ struct CliOptions {
     QString caFile;
     QString logFile;
     bool json = false;
+    // The words that are not options: the ids, files and paths of the verb.
     QStringList rest;
 };
+
+// The command line of one verb: "Uso: corvane <command> <verb> <arguments> [opzioni]".
+CommandLine rigaVerbo(const QString& comandoEVerbo, const QString& argomenti, const QString& descrizione);
+// Adds the options of the commands that talk to the server (--server, --customer,
+// --user, --password, --ca-file, --log).
+void aggiungiOpzioniServer(CommandLine& riga);
+// Reads the verb's command line into `options`; nullopt to go on, otherwise the
+// exit code once the help (0, on `out`) or the error and the usage (2, on `err`)
+// are printed.
+std::optional<int> leggiOpzioni(CommandLine& riga, const QStringList& args, CliOptions& options, FILE* out, FILE* err);
+// Prints the error and the verb's usage on `err`; returns exit code 2.
+int erroreUso(const CommandLine& riga, FILE* err, const QString& errore = {});
 
 // The tool's log, as the window keeps its own: "[documenti]/Corvane/logs/cv_cli.log"
 // (or the file after --log), the start block, the arguments with the value of
@@ -33,9 +48,6 @@ public:
 // The arguments as they may be written down: a password never is.
 QStringList argomentiSenzaSegreti(const QStringList& argomenti);
 
-// Reads the shared options; an unknown option or a missing value is an error.
-bool parseCliOptions(const QStringList& args, CliOptions& options, QString& error);
-
 // Keeps what the core would show in a message box, for stderr.
 class CollectingNotifier final : public Notifier {
 public:
@@ -46,7 +58,13 @@ public:
 // Prepares the session from the settings file and the options, logs in and
 // prepares the session as the window's login does (PreparaSessioneOperatore). On failure the result carries the message to print.
 TMxEsito apriSessioneCli(const CliOptions& options, Notifier& notifier);
+// apriSessioneCli with the failure printed on `err`: nullopt when the session
+// is open, otherwise the exit code.
+std::optional<int> apriSessioneOErrore(const CliOptions& options, Notifier& notifier, FILE* err);
 
 void printText(FILE* f, const QString& text);
+// A question of the checks answered from the command line: Yes with --yes
+// (`si`), No otherwise; the question and the answer go to `err`.
+bool rispostaCli(FILE* err, const QString& domanda, bool si);
 // Prints "Errore..." texts as they are, on stderr, and returns exit code 1.
 int printFailure(FILE* err, const QString& message);

@@ -20,27 +20,6 @@
 
 namespace {
 
-constexpr const char* kUsoOrdini = "Uso: corvane orders new --json FILE [--yes]\n"
-                                   "     corvane orders show ID [--json]\n";
-constexpr const char* kUsoRubrica = "Uso: corvane addresses list --senders|--recipients [--search TESTO] [--json]\n"
-                                    "     corvane addresses add --senders|--recipients --json FILE\n"
-                                    "     corvane addresses delete --senders|--recipients ID... [--yes]\n";
-
-QString valoreOpzione(QStringList& rest, const QString& nome)
-{
-    const qsizetype at = rest.indexOf(nome);
-    if (at < 0)
-        return {};
-    const QString valore = rest.value(at + 1);
-    rest.remove(at, std::min<qsizetype>(2, rest.size() - at));
-    return valore;
-}
-
-bool flag(QStringList& rest, const QString& nome)
-{
-    return rest.removeAll(nome) > 0;
-}
-
 void printJson(FILE* out, const QJsonDocument& doc)
 {
     const QByteArray bytes = doc.toJson(QJsonDocument::Indented);
@@ -325,31 +304,33 @@ QString testoOrdine(const TBeanSpedizione& ordine)
 
 } // namespace
 
-int runOrderFormCommand(const QStringList& args, FILE* out, FILE* err)
+int runOrderFormCommand(const QString& verbo, const QStringList& args, FILE* out, FILE* err)
 {
-    CliOptions options;
-    QString errore;
-    if (!parseCliOptions(args, options, errore)) {
-        printText(err, errore + QLatin1Char('\n') + QString::fromLatin1(kUsoOrdini));
-        return 2;
-    }
-    QStringList rest = options.rest;
-    const QString verbo = rest.value(0);
-    rest.removeFirst();
-    const bool si = flag(rest, QStringLiteral("--yes"));
     const bool nuovo = verbo == QLatin1String("new");
-    // --json is the shared "JSON output" flag; "new" reads its file from the next word.
-    QString file;
+    CommandLine riga = nuovo
+        ? rigaVerbo(QStringLiteral("orders new"), QString(),
+                    QStringLiteral("Crea un ordine nuovo dai campi di un file JSON (quello di orders show --json),\n"
+                                   "con i controlli del modulo del nuovo ordine; stampa l'id del nuovo ordine."))
+        : rigaVerbo(QStringLiteral("orders show"), QStringLiteral("ID"),
+                    QStringLiteral("Mostra un ordine di qualsiasi stato."));
+    aggiungiOpzioniServer(riga);
     if (nuovo) {
-        file = rest.value(0);
-        if (!options.json || rest.size() != 1) {
-            printText(err, QString::fromLatin1(kUsoOrdini));
-            return 2;
-        }
-    } else if (rest.size() != 1) {
-        printText(err, QString::fromLatin1(kUsoOrdini));
-        return 2;
+        riga.addValue({QStringLiteral("json")}, QStringLiteral("FILE"), QStringLiteral("il file JSON dell'ordine"));
+        riga.addFlag({QStringLiteral("yes")}, QStringLiteral("risponde Sì alle domande dei controlli (altrimenti No)"));
+    } else {
+        riga.addFlag({QStringLiteral("json")}, QStringLiteral("stampa l'ordine in JSON"));
     }
+    CliOptions options;
+    if (const auto fine = leggiOpzioni(riga, args, options, out, err))
+        return *fine;
+    const bool si = riga.isSet(QStringLiteral("yes"));
+    const QString file = riga.value(QStringLiteral("json"));
+    if (nuovo && (file.isEmpty() || !options.rest.isEmpty()))
+        return erroreUso(riga, err, QStringLiteral("Errore: indicare il file dell'ordine con --json FILE"));
+    if (!nuovo && options.rest.size() != 1)
+        return erroreUso(riga, err, QStringLiteral("Errore: indicare un solo ordine"));
+    const QStringList rest = options.rest;
+    QString errore;
 
     DatiModuloOrdine dati;
     if (nuovo) {
@@ -358,19 +339,16 @@ int runOrderFormCommand(const QStringList& args, FILE* out, FILE* err)
             return printFailure(err, errore);
     }
     CollectingNotifier notifier;
-    const TMxEsito aperta = apriSessioneCli(options, notifier);
-    if (!aperta.isOk)
-        return printFailure(err, aperta.ResError);
+    if (const auto fine = apriSessioneOErrore(options, notifier, err))
+        return *fine;
     TSessionLib& session = *SessionLib();
 
     if (nuovo) {
         const std::unique_ptr<TBeanSpedizione> ordine = ordineNuovoDaDati(dati, session, errore);
         if (!ordine)
             return printFailure(err, errore);
-        const TMxEsito verifica = verificaDatiSpedizione(*ordine, false, false, session, [&](const QString& domanda) {
-            printText(err, domanda + (si ? QStringLiteral(" Sì (--yes)\n") : QStringLiteral(" No (usare --yes per continuare)\n")));
-            return si;
-        });
+        const TMxEsito verifica = verificaDatiSpedizione(*ordine, false, false, session,
+                                                         [&](const QString& domanda) { return rispostaCli(err, domanda, si); });
         if (!verifica.isOk)
             return verifica.ResError.isEmpty() ? 1 : printFailure(err, verifica.ResError.trimmed());
         const TMxEsito creato = CreaNuovoOrdine(*ordine);
@@ -412,36 +390,55 @@ int runOrderFormCommand(const QStringList& args, FILE* out, FILE* err)
     return 0;
 }
 
-int runAddressesCommand(const QStringList& args, FILE* out, FILE* err)
+int runAddressesCommand(const QString& verbo, const QStringList& args, FILE* out, FILE* err)
 {
-    CliOptions options;
-    QString errore;
-    if (!parseCliOptions(args, options, errore)) {
-        printText(err, errore + QLatin1Char('\n') + QString::fromLatin1(kUsoRubrica));
-        return 2;
-    }
-    QStringList rest = options.rest;
-    const QString verbo = rest.value(0);
-    if (!rest.isEmpty())
-        rest.removeFirst();
-    const bool mittenti = flag(rest, QStringLiteral("--senders"));
-    const bool destinatari = flag(rest, QStringLiteral("--recipients"));
-    const bool si = flag(rest, QStringLiteral("--yes"));
-    const QString ricerca = valoreOpzione(rest, QStringLiteral("--search"));
-    const QStringList verbi = {QStringLiteral("list"), QStringLiteral("add"), QStringLiteral("delete")};
+    const struct {
+        const char* verbo;
+        const char* argomenti;
+        const char* descrizione;
+    } testi[] = {
+        {"list", "", "Elenca le voci di una rubrica, come la finestra delle rubriche."},
+        {"add", "", "Aggiunge una voce da un file JSON con i campi nome, indirizzo1, indirizzo2, cap,\n"
+                    "citta, provincia, nazione, persona_riferimento, email, telefono, note."},
+        {"delete", "ID...", "Elimina le voci indicate."},
+    };
+    const auto testo = std::find_if(std::begin(testi), std::end(testi),
+                                    [&](const auto& t) { return verbo == QLatin1String(t.verbo); });
+    CommandLine riga = rigaVerbo(QStringLiteral("addresses ") + verbo + QStringLiteral(" --senders|--recipients"),
+                                 QLatin1String(testo->argomenti), QString::fromUtf8(testo->descrizione));
+    aggiungiOpzioniServer(riga);
+    riga.addFlag({QStringLiteral("senders")}, QStringLiteral("la rubrica dei mittenti"));
+    riga.addFlag({QStringLiteral("recipients")}, QStringLiteral("la rubrica dei destinatari"));
     const bool aggiungi = verbo == QLatin1String("add");
-    if (!verbi.contains(verbo) || mittenti == destinatari || (aggiungi && (!options.json || rest.size() != 1))
-        || (verbo == QLatin1String("list") && !rest.isEmpty()) || (verbo == QLatin1String("delete") && rest.isEmpty())) {
-        printText(err, QString::fromLatin1(kUsoRubrica));
-        return 2;
+    if (verbo == QLatin1String("list")) {
+        riga.addValue({QStringLiteral("search")}, QStringLiteral("TESTO"), QStringLiteral("solo le voci il cui nome inizia così"));
+        riga.addFlag({QStringLiteral("json")}, QStringLiteral("stampa le voci in JSON"));
+    } else if (aggiungi) {
+        riga.addValue({QStringLiteral("json")}, QStringLiteral("FILE"), QStringLiteral("il file JSON della voce"));
+    } else {
+        riga.addFlag({QStringLiteral("yes")}, QStringLiteral("conferma l'eliminazione (altrimenti No)"));
     }
+    CliOptions options;
+    if (const auto fine = leggiOpzioni(riga, args, options, out, err))
+        return *fine;
+    const QStringList& rest = options.rest;
+    const bool mittenti = riga.isSet(QStringLiteral("senders"));
+    const bool destinatari = riga.isSet(QStringLiteral("recipients"));
+    const bool si = riga.isSet(QStringLiteral("yes"));
+    const QString ricerca = riga.value(QStringLiteral("search"));
+    if (mittenti == destinatari)
+        return erroreUso(riga, err, QStringLiteral("Errore: indicare una rubrica, --senders o --recipients"));
+    if ((aggiungi && (riga.value(QStringLiteral("json")).isEmpty() || !rest.isEmpty()))
+        || (verbo == QLatin1String("list") && !rest.isEmpty()) || (verbo == QLatin1String("delete") && rest.isEmpty()))
+        return erroreUso(riga, err);
+    QString errore;
     const TipoRubrica tipo = mittenti ? TipoRubrica::Mittenti : TipoRubrica::Destinatari;
 
     LatoIndirizzo campi;
     std::vector<int32_t> ids;
     if (aggiungi) {
         QJsonObject oggetto;
-        if (!leggiJson(rest.value(0), oggetto, errore) || !lato(oggetto, QString(), campi, errore))
+        if (!leggiJson(riga.value(QStringLiteral("json")), oggetto, errore) || !lato(oggetto, QString(), campi, errore))
             return printFailure(err, errore);
     } else if (verbo == QLatin1String("delete")) {
         for (const QString& t : rest) {
@@ -453,9 +450,8 @@ int runAddressesCommand(const QStringList& args, FILE* out, FILE* err)
     }
 
     CollectingNotifier notifier;
-    const TMxEsito aperta = apriSessioneCli(options, notifier);
-    if (!aperta.isOk)
-        return printFailure(err, aperta.ResError);
+    if (const auto fine = apriSessioneOErrore(options, notifier, err))
+        return *fine;
     const int32_t idCliente = SessionLib()->getIdCliente();
     if (idCliente <= 0)
         return printFailure(err, QStringLiteral("Cliente non definito"));
@@ -469,9 +465,7 @@ int runAddressesCommand(const QStringList& args, FILE* out, FILE* err)
         return 0;
     }
     if (verbo == QLatin1String("delete")) {
-        const QString domanda = QLatin1String(testiRubrica(tipo).domandaElimina);
-        printText(err, domanda + (si ? QStringLiteral(" Sì (--yes)\n") : QStringLiteral(" No (usare --yes per continuare)\n")));
-        if (!si)
+        if (!rispostaCli(err, QLatin1String(testiRubrica(tipo).domandaElimina), si))
             return 1;
         bool chiamata = false;
         const TMxEsito e = EliminaAnagrafiche(tipo, ids, chiamata);

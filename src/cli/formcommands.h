@@ -11,5 +11,6 @@
 //   corvane addresses list --senders|--recipients [--search TEXT] [--json]
 //   corvane addresses add --senders|--recipients --json FILE
 //   corvane addresses delete --senders|--recipients ID... [--yes]
-int runOrderFormCommand(const QStringList& args, FILE* out, FILE* err);
-int runAddressesCommand(const QStringList& args, FILE* out, FILE* err);
+// `verb` is new or show, and list, add or delete.
+int runOrderFormCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);
+int runAddressesCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr const char* kUso = "Uso: corvane import file PERCORSO [--layout standard|cliente] [--yes]\n"
-                             "     corvane import ftp\n";
-
 // Progress of the FTP feed as lines on stderr.
 class ProgressoTesto final : public ProgressoImportazione {
 public:
@@ -63,13 +60,8 @@ void stampaOrdini(FILE* out, const TImportaOrdini& importazione, const ImportaOr
     }
 }
 
-int importaFile(const QStringList& rest, bool si, const QString& layout, FILE* out, FILE* err)
+int importaFile(const QString& percorso, bool si, const QString& layout, FILE* out, FILE* err)
 {
-    const QString percorso = rest.value(1);
-    if (percorso.isEmpty() || rest.size() > 2) {
-        printText(err, QString::fromLatin1(kUso));
-        return 2;
-    }
     if (!QFileInfo(percorso).isFile())
         return printFailure(err, QStringLiteral("Errore: file non trovato: ") + percorso);
     TTracciatoOrdini tracciato = TTracciatoOrdini::Standard;
@@ -104,37 +96,30 @@ int importaFile(const QStringList& rest, bool si, const QString& layout, FILE* o
 
 } // namespace
 
-int runImportCommand(const QStringList& args, FILE* out, FILE* err)
+int runImportCommand(const QString& verbo, const QStringList& args, FILE* out, FILE* err)
 {
+    const bool file = verbo == QLatin1String("file");
+    CommandLine riga = file ? rigaVerbo(QStringLiteral("import file"), QStringLiteral("PERCORSO"),
+                                        QStringLiteral("Legge gli ordini di un file e stampa le righe e le celle accorciate;\n"
+                                                       "con --yes li carica fra gli ordini nuovi."))
+                            : rigaVerbo(QStringLiteral("import ftp"), QString(),
+                                        QStringLiteral("Importa gli ordini dall'FTP del cliente ORVALIS, con l'avanzamento su stderr."));
+    aggiungiOpzioniServer(riga);
+    if (file) {
+        riga.addValue({QStringLiteral("layout")}, QStringLiteral("TRACCIATO"),
+                      QStringLiteral("standard (predefinito) o cliente, il tracciato del file"));
+        riga.addFlag({QStringLiteral("yes")}, QStringLiteral("carica gli ordini letti"));
+    }
     CliOptions options;
-    QString errore;
-    if (!parseCliOptions(args, options, errore)) {
-        printText(err, errore + QLatin1Char('\n') + QString::fromLatin1(kUso));
-        return 2;
-    }
-    QStringList rest = options.rest;
-    const bool si = rest.removeAll(QStringLiteral("--yes")) > 0;
-    QString layout;
-    if (const qsizetype at = rest.indexOf(QStringLiteral("--layout")); at >= 0) {
-        layout = rest.value(at + 1);
-        rest.remove(at, std::min<qsizetype>(2, rest.size() - at));
-        if (layout.isEmpty()) {
-            printText(err, QString::fromLatin1(kUso));
-            return 2;
-        }
-    }
-    const QString verbo = rest.value(0);
-    if (verbo != QLatin1String("file") && !(verbo == QLatin1String("ftp") && rest.size() == 1)) {
-        printText(err, QString::fromLatin1(kUso));
-        return 2;
-    }
-
+    if (const auto fine = leggiOpzioni(riga, args, options, out, err))
+        return *fine;
+    if (options.rest.size() != (file ? 1 : 0))
+        return erroreUso(riga, err, file ? QStringLiteral("Errore: indicare un file") : QStringLiteral("Errore: argomento inatteso ") + options.rest.value(0));
     CollectingNotifier notifier;
-    const TMxEsito aperta = apriSessioneCli(options, notifier);
-    if (!aperta.isOk)
-        return printFailure(err, aperta.ResError);
+    if (const auto fine = apriSessioneOErrore(options, notifier, err))
+        return *fine;
     if (verbo == QLatin1String("file"))
-        return importaFile(rest, si, layout, out, err);
+        return importaFile(options.rest.first(), riga.isSet(QStringLiteral("yes")), riga.value(QStringLiteral("layout")), out, err);
 
     if (SessionLib()->getCodiceCliente() != QLatin1String(CvlServiceFtpOrvalis::kCodiceCliente))
         return printFailure(err, QStringLiteral("Errore: l'importazione da FTP è disponibile solo per il cliente ")

@@ -10,4 +10,5 @@
 //     printed; --yes stores them (insertspedizioni).
 //   corvane import ftp
 //     the customer ORVALIS's FTP feed, with progress on stderr.
-int runImportCommand(const QStringList& args, FILE* out, FILE* err);
+// `verb` is file or ftp.
+int runImportCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);

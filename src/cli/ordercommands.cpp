@@ -15,28 +15,6 @@
 
 namespace {
 
-constexpr const char* kUso =
-    "Uso: corvane orders confirm|delete|send ID... [--yes]\n"
-    "     corvane labels print ID... [--format A4_4|A4_1x3|ZPL_10x15|ZPL_10x10] [--printer PERCORSO] [--yes]\n"
-    "     corvane labels reprint ID... [--format ...] [--printer PERCORSO]\n"
-    "     corvane manifest ID... [--per-collo]\n"
-    "     (--open apre i PDF con il visualizzatore predefinito)\n";
-
-QString valoreOpzione(QStringList& rest, const QString& nome)
-{
-    const qsizetype at = rest.indexOf(nome);
-    if (at < 0)
-        return {};
-    const QString valore = rest.value(at + 1);
-    rest.remove(at, std::min<qsizetype>(2, rest.size() - at));
-    return valore;
-}
-
-bool flag(QStringList& rest, const QString& nome)
-{
-    return rest.removeAll(nome) > 0;
-}
-
 // The orders with the given ids among those of the allowed states, in the
 // order of the ids.
 bool trovaOrdini(const QStringList& ids, const std::vector<TSpedizioneStato>& stati,
@@ -170,55 +148,81 @@ int manifestCli(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& 
     return 0;
 }
 
+// The command line of a workflow verb: the ids, the server options and the verb's own.
+CommandLine rigaWorkflow(const QString& comando, const QString& verbo)
+{
+    const struct {
+        const char* comando;
+        const char* verbo;
+        const char* descrizione;
+    } testi[] = {
+        {"orders", "confirm", "Conferma ordini nuovi: passano da stampare."},
+        {"orders", "delete", "Elimina ordini nuovi o da stampare: passano fra gli annullati."},
+        {"orders", "send", "Affida al corriere ordini con l'etichetta stampata (inviaspedizioni)."},
+        {"labels", "print", "Stampa le etichette di ordini da stampare nel formato delle impostazioni\n"
+                            "e li porta fra quelli da inviare; stampa i file scritti."},
+        {"labels", "reprint", "Ristampa le etichette di ordini da inviare o completati; lo stato non cambia."},
+        {"manifest", "", "Genera il manifest di ritiro degli ordini indicati; stampa il PDF scritto."},
+    };
+    QString descrizione;
+    for (const auto& t : testi)
+        if (comando == QLatin1String(t.comando) && verbo == QLatin1String(t.verbo))
+            descrizione = QString::fromUtf8(t.descrizione);
+    CommandLine riga = rigaVerbo(verbo.isEmpty() ? comando : comando + QLatin1Char(' ') + verbo, QStringLiteral("ID..."),
+                                 descrizione);
+    aggiungiOpzioniServer(riga);
+    const bool etichette = comando == QLatin1String("labels");
+    if (etichette) {
+        riga.addValue({QStringLiteral("format")}, QStringLiteral("FORMATO"),
+                      QStringLiteral("A4_4, A4_1x3, ZPL_10x15 o ZPL_10x10 (predefinito: quello delle impostazioni)"));
+        riga.addValue({QStringLiteral("printer")}, QStringLiteral("PERCORSO"),
+                      QStringLiteral("la stampante termica per lo ZPL: un dispositivo, un file o cups:CODA"));
+    }
+    if (comando == QLatin1String("manifest"))
+        riga.addFlag({QStringLiteral("per-collo")}, QStringLiteral("una riga per collo invece che per spedizione"));
+    if (verbo == QLatin1String("delete") || verbo == QLatin1String("print"))
+        riga.addFlag({QStringLiteral("yes")}, QStringLiteral("risponde Sì alle domande dei controlli (altrimenti No)"));
+    if (etichette || comando == QLatin1String("manifest"))
+        riga.addFlag({QStringLiteral("open")}, QStringLiteral("apre i PDF scritti con il visualizzatore predefinito"));
+    return riga;
+}
+
 } // namespace
 
-int runOrderWorkflowCommand(const QString& command, const QStringList& args, FILE* out, FILE* err)
+int runOrderWorkflowCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err)
 {
+    const QString command = verb.isEmpty() ? QStringLiteral("manifest")
+        : verb == QLatin1String("print") || verb == QLatin1String("reprint") ? QStringLiteral("labels")
+                                                                              : QStringLiteral("orders");
+    CommandLine riga = rigaWorkflow(command, verb);
     CliOptions options;
+    if (const auto fine = leggiOpzioni(riga, args, options, out, err))
+        return *fine;
+    const QString verbo = command == QLatin1String("manifest") ? command : verb;
+    const QString formato = riga.value(QStringLiteral("format"));
+    const QString stampante = riga.value(QStringLiteral("printer"));
+    const bool si = riga.isSet(QStringLiteral("yes"));
+    platform::setApriFileAbilitato(riga.isSet(QStringLiteral("open")));
     QString errore;
-    if (!parseCliOptions(args, options, errore)) {
-        printText(err, errore + QLatin1Char('\n') + QString::fromLatin1(kUso));
-        return 2;
-    }
-    QStringList rest = options.rest;
-    QString verbo = command == QLatin1String("manifest") ? QStringLiteral("manifest") : rest.value(0);
-    if (command != QLatin1String("manifest") && !rest.isEmpty())
-        rest.removeFirst();
-    const QString formato = valoreOpzione(rest, QStringLiteral("--format"));
-    const QString stampante = valoreOpzione(rest, QStringLiteral("--printer"));
-    const bool perCollo = flag(rest, QStringLiteral("--per-collo"));
-    const bool si = flag(rest, QStringLiteral("--yes"));
-    platform::setApriFileAbilitato(flag(rest, QStringLiteral("--open")));
-    const QStringList verbiOrdini = {QStringLiteral("confirm"), QStringLiteral("delete"), QStringLiteral("send")};
-    const QStringList verbiEtichette = {QStringLiteral("print"), QStringLiteral("reprint")};
-    if ((command == QLatin1String("orders") && !verbiOrdini.contains(verbo))
-        || (command == QLatin1String("labels") && !verbiEtichette.contains(verbo))) {
-        printText(err, QString::fromLatin1(kUso));
-        return 2;
-    }
 
     CollectingNotifier notifier;
-    const TMxEsito aperta = apriSessioneCli(options, notifier);
-    if (!aperta.isOk)
-        return printFailure(err, aperta.ResError);
+    if (const auto fine = apriSessioneOErrore(options, notifier, err))
+        return *fine;
     TSessionLib& session = *SessionLib();
     if (!impostaFormato(formato, session, errore))
         return printFailure(err, errore);
     if (!stampante.isEmpty())
         session.urlStampanteZpl = stampante;
-    if (perCollo)
+    if (riga.isSet(QStringLiteral("per-collo")))
         session.formatoStampaManifest = QStringLiteral("per_collo");
 
     std::vector<TBeanSpedizione*> ordini;
-    if (!trovaOrdini(rest, statiDelVerbo(verbo), ordini, errore))
+    if (!trovaOrdini(options.rest, statiDelVerbo(verbo), ordini, errore))
         return printFailure(err, errore);
     if (!notifier.messages.isEmpty())
         return printFailure(err, notifier.messages.join(QLatin1Char('\n')));
 
-    auto chiedi = [&](const QString& domanda) {
-        printText(err, domanda + (si ? QStringLiteral(" Sì (--yes)\n") : QStringLiteral(" No (usare --yes per continuare)\n")));
-        return si;
-    };
+    auto chiedi = [&](const QString& domanda) { return rispostaCli(err, domanda, si); };
     auto esitoAggiornamento = [&](const EsitoAggiornamento& e, const QString& fatto) {
         if (!e.riuscito())
             return printFailure(err, e.messaggio);

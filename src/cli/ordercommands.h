@@ -12,4 +12,6 @@
 //   corvane manifest ID... [--per-collo]
 // Each prints the files it wrote; a question of the checks is answered Yes by
 // --yes and refused otherwise. Returns the process exit code.
-int runOrderWorkflowCommand(const QString& command, const QStringList& args, FILE* out, FILE* err);
+// `verb` is confirm, delete or send (orders), print or reprint (labels), or
+// empty (manifest).
+int runOrderWorkflowCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);

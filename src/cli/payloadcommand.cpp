@@ -1,5 +1,6 @@
 #include "cli/payloadcommand.h"
 
+#include "cli/clisession.h"
 #include "protocol/beanregistry.h"
 
 #include <QByteArray>
@@ -18,73 +19,65 @@ QByteArray readAll(FILE* in)
     return data;
 }
 
-void print(FILE* f, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-}
-
-QString option(const QStringList& args, const QString& name)
-{
-    const qsizetype i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
-}
-
-constexpr const char* kUsage =
-    "Uso: corvane payload decode --class NOME   < payload  (stampa il JSON)\n"
-    "     corvane payload encode --class NOME [--encoding 1|2|3]   < json  (stampa il payload)\n"
-    "     corvane payload classes\n";
-
 } // namespace
 
-int runPayloadCommand(const QStringList& args, FILE* in, FILE* out, FILE* err)
+int runPayloadCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err)
 {
-    const QString verb = args.value(0);
+    const bool encode = verb == QLatin1String("encode");
+    CommandLine riga = rigaVerbo(QStringLiteral("payload ") + verb, QString(),
+                                 verb == QLatin1String("classes") ? QStringLiteral("Elenca le classi di bean e di azione per nome.")
+                                 : encode ? QStringLiteral("Legge il JSON di un bean da stdin e stampa il payload.")
+                                          : QStringLiteral("Legge un payload da stdin e stampa il JSON del bean."));
+    if (verb != QLatin1String("classes"))
+        riga.addValue({QStringLiteral("class")}, QStringLiteral("NOME"),
+                      QStringLiteral("la classe del bean (corvane payload classes le elenca)"));
+    if (encode)
+        riga.addValue({QStringLiteral("encoding")}, QStringLiteral("1|2|3"),
+                      QStringLiteral("la codifica: 1 JSON, 2 binaria, 3 binaria compressa (predefinita)"));
+    CliOptions options;
+    if (const auto fine = leggiOpzioni(riga, args, options, out, err))
+        return *fine;
+    if (!options.rest.isEmpty())
+        return erroreUso(riga, err, QStringLiteral("Errore: argomento inatteso ") + options.rest.first());
     if (verb == QLatin1String("classes")) {
         for (const QString& name : nomiClassiBean())
-            print(out, name + QLatin1Char('\n'));
+            printText(out, name + QLatin1Char('\n'));
         return 0;
     }
-    if (verb != QLatin1String("decode") && verb != QLatin1String("encode")) {
-        print(err, QString::fromLatin1(kUsage));
-        return 2;
-    }
-    const QString className = option(args, QStringLiteral("--class"));
-    if (className.isEmpty()) {
-        print(err, QStringLiteral("Errore: indicare la classe con --class\n") + QString::fromLatin1(kUsage));
-        return 2;
-    }
+    const QString className = riga.value(QStringLiteral("class"));
+    if (className.isEmpty())
+        return erroreUso(riga, err, QStringLiteral("Errore: indicare la classe con --class"));
     std::unique_ptr<TBeanSerializable> bean = creaBeanPerNome(className);
     if (!bean) {
-        print(err, QStringLiteral("Errore: classe sconosciuta: ") + className
+        printText(err, QStringLiteral("Errore: classe sconosciuta: ") + className
                        + QStringLiteral(" (corvane payload classes le elenca)\n"));
         return 2;
     }
-    const QString input = QString::fromUtf8(readAll(in));
+    const QString input = QString::fromUtf8(readAll(stdin));
 
-    if (verb == QLatin1String("decode")) {
+    if (!encode) {
         const TMxEsito esito = bean->deserializza(input);
         if (!esito.isOk) {
-            print(err, esito.ResError + QLatin1Char('\n'));
+            printText(err, esito.ResError + QLatin1Char('\n'));
             return 1;
         }
-        print(out, QString::fromLatin1(bean->jsonText()) + QLatin1Char('\n'));
+        printText(out, QString::fromLatin1(bean->jsonText()) + QLatin1Char('\n'));
         return 0;
     }
 
-    const QString encodingText = option(args, QStringLiteral("--encoding"));
+    const QString encodingText = riga.value(QStringLiteral("encoding"));
     const int encoding = encodingText.isEmpty() ? 3 : encodingText.toInt();
     if (encoding < 1 || encoding > 3) {
-        print(err, QStringLiteral("Errore: codifica non valida: ") + encodingText + QStringLiteral(" (1, 2 o 3)\n"));
+        printText(err, QStringLiteral("Errore: codifica non valida: ") + encodingText + QStringLiteral(" (1, 2 o 3)\n"));
         return 2;
     }
     const TMxEsito esito = bean->deserializeFromJSON(input);
     if (!esito.isOk) {
-        print(err, QStringLiteral("Errore nella lettura del JSON: ") + esito.ResError + QLatin1Char('\n'));
+        printText(err, QStringLiteral("Errore nella lettura del JSON: ") + esito.ResError + QLatin1Char('\n'));
         return 1;
     }
-    print(out, bean->serializza(static_cast<TCodifica>(encoding)));
+    printText(out, bean->serializza(static_cast<TCodifica>(encoding)));
     if (isatty(fileno(out)))
-        print(out, QStringLiteral("\n"));
+        printText(out, QStringLiteral("\n"));
     return 0;
 }

@@ -6,4 +6,5 @@
 
 // `corvane payload decode|encode|classes`: the protocol inspector for support
 // work. Returns the process exit code.
-int runPayloadCommand(const QStringList& args, FILE* in, FILE* out, FILE* err);
+// `verb` is decode, encode or classes; the payload is read from stdin.
+int runPayloadCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);

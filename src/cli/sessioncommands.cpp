@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr const char* kCommonOptions = "Opzioni: --server URL --customer CODICE --user NOME --password PW "
-                                       "(o CORVANE_PASSWORD) --ca-file PEM --log FILE --json\n";
-
 void printJson(FILE* out, const QJsonValue& value)
 {
     const QByteArray bytes = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented)
@@ -30,23 +27,6 @@ QJsonObject clienteJson(const TCvDbBeancliente& c)
             {QStringLiteral("desc_cliente"), c.cvDbdesc_cliente}};
 }
 
-// Options are parsed and the session opened; a failure has been printed.
-bool apri(const QStringList& args, CliOptions& options, CollectingNotifier& notifier, FILE* err, int& code)
-{
-    QString error;
-    if (!parseCliOptions(args, options, error)) {
-        printText(err, error + QLatin1Char('\n') + QString::fromLatin1(kCommonOptions));
-        code = 2;
-        return false;
-    }
-    const TMxEsito esito = apriSessioneCli(options, notifier);
-    if (!esito.isOk) {
-        code = printFailure(err, esito.ResError);
-        return false;
-    }
-    return true;
-}
-
 QString clienteCorrenteTesto(const TSessionLib& s)
 {
     return s.getCliente() ? s.getCodiceCliente() + QStringLiteral(" - ") + s.getDescrizioneCliente()
@@ -55,13 +35,21 @@ QString clienteCorrenteTesto(const TSessionLib& s)
 
 } // namespace
 
-int runLoginCommand(const QStringList& args, FILE* out, FILE* err)
+int runLoginCommand(const QString&, const QStringList& args, FILE* out, FILE* err)
 {
+    CommandLine riga = rigaVerbo(QStringLiteral("login"), QString(),
+                                 QStringLiteral("Accede al server e salva nelle impostazioni il server, l'utente e la password\n"
+                                                "(in forma cifrata), come la finestra di accesso."));
+    aggiungiOpzioniServer(riga);
+    riga.addFlag({QStringLiteral("json")}, QStringLiteral("stampa l'utente e i suoi clienti in JSON"));
     CliOptions options;
+    if (const auto fine = leggiOpzioni(riga, args, options, out, err))
+        return *fine;
+    if (!options.rest.isEmpty())
+        return erroreUso(riga, err, QStringLiteral("Errore: argomento inatteso ") + options.rest.first());
     CollectingNotifier notifier;
-    int code = 0;
-    if (!apri(args, options, notifier, err, code))
-        return code;
+    if (const auto fine = apriSessioneOErrore(options, notifier, err))
+        return *fine;
     TSessionLib& s = *SessionLib();
     TManagerParametri& parametri = *ManagerParametri();
     // The login remembers the account in the settings file, as the client does;
@@ -95,28 +83,29 @@ int runLoginCommand(const QStringList& args, FILE* out, FILE* err)
     return 0;
 }
 
-int runOrdersCommand(const QStringList& args, FILE* out, FILE* err)
+int runOrdersCommand(const QString&, const QStringList& args, FILE* out, FILE* err)
 {
+    CommandLine riga = rigaVerbo(QStringLiteral("orders list"), QString(),
+                                 QStringLiteral("Elenca gli ordini del cliente: senza --state quelli nuovi, da stampare e da inviare."));
+    aggiungiOpzioniServer(riga);
+    riga.addValue({QStringLiteral("state")}, QStringLiteral("N"),
+                  QStringLiteral("solo lo stato N: 1 nuovi, 2 da stampare, 3 da inviare, 4 completati, 5 annullati"));
+    riga.addFlag({QStringLiteral("json")}, QStringLiteral("stampa gli ordini in JSON"));
     CliOptions options;
-    QString error;
-    if (!parseCliOptions(args, options, error) || options.rest.value(0) != QLatin1String("list")) {
-        printText(err, (error.isEmpty() ? QString() : error + QLatin1Char('\n'))
-                           + QStringLiteral("Uso: corvane orders list [--state 1-5] [--json]\n")
-                           + QString::fromLatin1(kCommonOptions));
-        return 2;
-    }
+    if (const auto fine = leggiOpzioni(riga, args, options, out, err))
+        return *fine;
+    if (!options.rest.isEmpty())
+        return erroreUso(riga, err, QStringLiteral("Errore: argomento inatteso ") + options.rest.first());
     int stato = 0;
-    const qsizetype at = options.rest.indexOf(QStringLiteral("--state"));
-    if (at >= 0) {
+    if (riga.isSet(QStringLiteral("state"))) {
         bool ok = false;
-        stato = options.rest.value(at + 1).toInt(&ok);
+        stato = riga.value(QStringLiteral("state")).toInt(&ok);
         if (!ok || stato < 1 || stato > 5)
-            return printFailure(err, QStringLiteral("Errore: stato non valido (1-5): ") + options.rest.value(at + 1));
+            return printFailure(err, QStringLiteral("Errore: stato non valido (1-5): ") + riga.value(QStringLiteral("state")));
     }
     CollectingNotifier notifier;
-    int code = 0;
-    if (!apri(args, options, notifier, err, code))
-        return code;
+    if (const auto fine = apriSessioneOErrore(options, notifier, err))
+        return *fine;
     TManager& manager = *Manager();
     const CvBeanList<TBeanSpedizione>* lista = &manager.listaTuttiGliOrdiniTranneAnnullatiECompletati;
     if (stato == 4) {
@@ -175,15 +164,20 @@ int runOrdersCommand(const QStringList& args, FILE* out, FILE* err)
     return 0;
 }
 
-int runParamsCommand(const QStringList& args, FILE* out, FILE* err)
+int runParamsCommand(const QString&, const QStringList& args, FILE* out, FILE* err)
 {
+    CommandLine riga = rigaVerbo(QStringLiteral("params"), QString(),
+                                 QStringLiteral("Mostra i parametri del server, quelli del cliente e le impostazioni di stampa."));
+    aggiungiOpzioniServer(riga);
+    riga.addFlag({QStringLiteral("json")}, QStringLiteral("stampa i parametri in JSON"));
     CliOptions options;
-    CollectingNotifier notifier;
-    int code = 0;
-    if (!apri(args, options, notifier, err, code))
-        return code;
+    if (const auto fine = leggiOpzioni(riga, args, options, out, err))
+        return *fine;
     if (!options.rest.isEmpty())
         return printFailure(err, QStringLiteral("Errore: argomento inatteso ") + options.rest.first());
+    CollectingNotifier notifier;
+    if (const auto fine = apriSessioneOErrore(options, notifier, err))
+        return *fine;
     TSessionLib& s = *SessionLib();
     const int32_t idCliente = s.getIdCliente();
     const struct {

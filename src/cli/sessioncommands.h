@@ -7,6 +7,7 @@
 // `corvane login`, `corvane orders list [--state N]` and `corvane params`:
 // the server's view of an account from the command line. Each returns the
 // process exit code (1 after printing the error on `err`).
-int runLoginCommand(const QStringList& args, FILE* out, FILE* err);
-int runOrdersCommand(const QStringList& args, FILE* out, FILE* err);
-int runParamsCommand(const QStringList& args, FILE* out, FILE* err);
+// The verb is the one the command was called with (empty for login and params).
+int runLoginCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);
+int runOrdersCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);
+int runParamsCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);

@@ -15,31 +15,6 @@
 
 namespace {
 
-constexpr const char* kUsoTracking =
-    "Uso: corvane tracking list [--state inserite|transito|consegnate] [--from DATA --to DATA] [--json]\n"
-    "     corvane tracking export --csv FILE | --xlsx FILE [--state ...] [--from DATA --to DATA]\n"
-    "     corvane tracking event ID --stato transito|consegnata [--hub HUB] [--firma FIRMA]\n"
-    "Le date sono aaaa-mm-gg o gg/mm/aaaa; senza date: gli ultimi 90 giorni.\n"
-    "Opzioni: --server URL --customer CODICE --user NOME --password PW (o CORVANE_PASSWORD) --ca-file PEM --log FILE\n";
-
-int uso(FILE* err, const QString& errore = {})
-{
-    printText(err, (errore.isEmpty() ? QString() : errore + QLatin1Char('\n')) + QString::fromLatin1(kUsoTracking));
-    return 2;
-}
-
-// The value after `option` in `rest`; false when the option is there without one.
-bool valoreOpzione(const QStringList& rest, const QString& option, QString& value)
-{
-    const qsizetype at = rest.indexOf(option);
-    if (at < 0)
-        return true;
-    if (at + 1 >= rest.size() || rest[at + 1].startsWith(QLatin1String("--")))
-        return false;
-    value = rest[at + 1];
-    return true;
-}
-
 QDate leggiData(const QString& testo)
 {
     for (const char* formato : {"yyyy-MM-dd", "dd/MM/yyyy"}) {
@@ -51,17 +26,12 @@ QDate leggiData(const QString& testo)
 }
 
 // The filter of the list and export commands; an error text when an option is wrong.
-bool leggiFiltro(const QStringList& rest, FiltroTracking& filtro, QString& errore)
+bool leggiFiltro(const CommandLine& riga, FiltroTracking& filtro, QString& errore)
 {
     filtro = FiltroTracking::predefinito(QDate::currentDate());
-    QString stato;
-    QString da;
-    QString a;
-    if (!valoreOpzione(rest, QStringLiteral("--state"), stato) || !valoreOpzione(rest, QStringLiteral("--from"), da)
-        || !valoreOpzione(rest, QStringLiteral("--to"), a)) {
-        errore = QStringLiteral("Errore: manca il valore di un'opzione");
-        return false;
-    }
+    const QString stato = riga.value(QStringLiteral("state"));
+    const QString da = riga.value(QStringLiteral("from"));
+    const QString a = riga.value(QStringLiteral("to"));
     const QStringList stati = {QString(), QStringLiteral("inserite"), QStringLiteral("transito"),
                                QStringLiteral("consegnate")};
     const qsizetype voce = stati.indexOf(stato.toLower());
@@ -82,7 +52,7 @@ bool leggiFiltro(const QStringList& rest, FiltroTracking& filtro, QString& error
 }
 
 // Logs in and loads the completed orders with their tracking data.
-bool caricaCompletati(const QStringList& args, CliOptions& options, FILE* err, int& code)
+bool caricaCompletati(const CliOptions& options, FILE* err, int& code)
 {
     CollectingNotifier notifier;
     const TMxEsito esito = apriSessioneCli(options, notifier);
@@ -166,13 +136,10 @@ int elenca(const CliOptions& options, const TrackingGridModel& modello, FILE* ou
     return 0;
 }
 
-int esporta(const CliOptions& options, const TrackingGridModel& modello, FILE* out, FILE* err)
+int esporta(const CommandLine& riga, const TrackingGridModel& modello, FILE* out, FILE* err)
 {
-    QString csv;
-    QString xlsx;
-    if (!valoreOpzione(options.rest, QStringLiteral("--csv"), csv) || !valoreOpzione(options.rest, QStringLiteral("--xlsx"), xlsx)
-        || csv.isEmpty() == xlsx.isEmpty())
-        return uso(err, QStringLiteral("Errore: indicare uno fra --csv FILE e --xlsx FILE"));
+    const QString csv = riga.value(QStringLiteral("csv"));
+    const QString xlsx = riga.value(QStringLiteral("xlsx"));
     const TMxEsito esito = csv.isEmpty() ? EsportaTrackingDataInExcel(modello.listBeanSpedizioneVisualizzati(), xlsx)
                                          : EsportaTrackingDataInCsv(modello.listBeanSpedizioneVisualizzati(), csv);
     if (!esito.isOk)
@@ -181,19 +148,11 @@ int esporta(const CliOptions& options, const TrackingGridModel& modello, FILE* o
     return 0;
 }
 
-int registraEvento(const CliOptions& options, FILE* out, FILE* err)
+int registraEvento(const CommandLine& riga, int id, FILE* out, FILE* err)
 {
-    bool ok = false;
-    const int id = options.rest.value(1).toInt(&ok);
-    QString stato;
-    QString hub;
-    QString firma;
-    if (!ok || !valoreOpzione(options.rest, QStringLiteral("--stato"), stato)
-        || !valoreOpzione(options.rest, QStringLiteral("--hub"), hub)
-        || !valoreOpzione(options.rest, QStringLiteral("--firma"), firma))
-        return uso(err, QStringLiteral("Errore: indicare l'id della spedizione e i valori delle opzioni"));
-    if (stato != QLatin1String("transito") && stato != QLatin1String("consegnata"))
-        return uso(err, QStringLiteral("Errore: --stato deve essere transito o consegnata"));
+    const QString stato = riga.value(QStringLiteral("stato"));
+    const QString hub = riga.value(QStringLiteral("hub"));
+    const QString firma = riga.value(QStringLiteral("firma"));
     TBeanSpedizione* spedizione = nullptr;
     for (TBeanSpedizione* o : completati())
         if (o->cvDbBeanSpedizione.cvDbid_spedizione == id)
@@ -215,33 +174,66 @@ int registraEvento(const CliOptions& options, FILE* out, FILE* err)
     return 0;
 }
 
+// The command line of a tracking verb.
+CommandLine rigaTracking(const QString& verbo)
+{
+    const bool evento = verbo == QLatin1String("event");
+    CommandLine riga = rigaVerbo(QStringLiteral("tracking ") + verbo, evento ? QStringLiteral("ID") : QString(),
+                                 verbo == QLatin1String("list") ? QStringLiteral("Elenca le spedizioni affidate al corriere, con il filtro e le righe della finestra.")
+                                 : evento ? QStringLiteral("Registra a mano un evento di tracking per ogni collo della spedizione ID.")
+                                          : QStringLiteral("Esporta le spedizioni affidate al corriere in CSV o xlsx, come la finestra."));
+    aggiungiOpzioniServer(riga);
+    if (evento) {
+        riga.addValue({QStringLiteral("stato")}, QStringLiteral("STATO"), QStringLiteral("transito o consegnata"));
+        riga.addValue({QStringLiteral("hub")}, QStringLiteral("HUB"), QStringLiteral("la filiale dell'evento"));
+        riga.addValue({QStringLiteral("firma")}, QStringLiteral("FIRMA"), QStringLiteral("chi ha firmato la consegna"));
+        return riga;
+    }
+    riga.addValue({QStringLiteral("state")}, QStringLiteral("STATO"), QStringLiteral("inserite, transito o consegnate"));
+    riga.addValue({QStringLiteral("from")}, QStringLiteral("DATA"), QStringLiteral("dalla data dell'ordine (aaaa-mm-gg o gg/mm/aaaa)"));
+    riga.addValue({QStringLiteral("to")}, QStringLiteral("DATA"), QStringLiteral("alla data dell'ordine; senza date: gli ultimi 90 giorni"));
+    if (verbo == QLatin1String("list")) {
+        riga.addFlag({QStringLiteral("json")}, QStringLiteral("stampa le spedizioni in JSON"));
+    } else {
+        riga.addValue({QStringLiteral("csv")}, QStringLiteral("FILE"), QStringLiteral("esporta in CSV"));
+        riga.addValue({QStringLiteral("xlsx")}, QStringLiteral("FILE"), QStringLiteral("esporta in xlsx"));
+    }
+    return riga;
+}
+
 } // namespace
 
-int runTrackingCommand(const QStringList& args, FILE* out, FILE* err)
+int runTrackingCommand(const QString& verbo, const QStringList& args, FILE* out, FILE* err)
 {
     // Dates and numbers as the window shows them.
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    if (args.contains(QStringLiteral("--help"))) {
-        printText(out, QString::fromLatin1(kUsoTracking));
-        return 0;
-    }
+    CommandLine riga = rigaTracking(verbo);
     CliOptions options;
-    QString errore;
-    if (!parseCliOptions(args, options, errore))
-        return uso(err, errore);
-    const QString sotto = options.rest.value(0);
-    if (sotto != QLatin1String("list") && sotto != QLatin1String("export") && sotto != QLatin1String("event"))
-        return uso(err);
+    if (const auto fine = leggiOpzioni(riga, args, options, out, err))
+        return *fine;
+    const bool evento = verbo == QLatin1String("event");
     FiltroTracking filtro;
-    if (sotto != QLatin1String("event") && !leggiFiltro(options.rest, filtro, errore))
-        return uso(err, errore);
+    QString errore;
+    bool ok = false;
+    const int id = options.rest.value(0).toInt(&ok);
+    if (evento && (!ok || options.rest.size() != 1))
+        return erroreUso(riga, err, QStringLiteral("Errore: indicare l'id della spedizione"));
+    if (evento && riga.value(QStringLiteral("stato")) != QLatin1String("transito")
+        && riga.value(QStringLiteral("stato")) != QLatin1String("consegnata"))
+        return erroreUso(riga, err, QStringLiteral("Errore: --stato deve essere transito o consegnata"));
+    if (!evento && !options.rest.isEmpty())
+        return erroreUso(riga, err, QStringLiteral("Errore: argomento inatteso ") + options.rest.first());
+    if (!evento && !leggiFiltro(riga, filtro, errore))
+        return erroreUso(riga, err, errore);
+    if (verbo == QLatin1String("export") && riga.value(QStringLiteral("csv")).isEmpty() == riga.value(QStringLiteral("xlsx")).isEmpty())
+        return erroreUso(riga, err, QStringLiteral("Errore: indicare uno fra --csv FILE e --xlsx FILE"));
     int code = 0;
-    if (!caricaCompletati(args, options, err, code))
+    if (!caricaCompletati(options, err, code))
         return code;
-    if (sotto == QLatin1String("event"))
-        return registraEvento(options, out, err);
+    if (evento)
+        return registraEvento(riga, id, out, err);
     TrackingGridModel modello;
     modello.setFiltro(filtro);
     modello.SetOrdini(completati());
-    return sotto == QLatin1String("list") ? elenca(options, modello, out) : esporta(options, modello, out, err);
+    return verbo == QLatin1String("list") ? elenca(options, modello, out) : esporta(riga, modello, out, err);
 }

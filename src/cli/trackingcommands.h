@@ -11,4 +11,5 @@
 //   corvane tracking event ID --stato transito|consegnata [--hub H] [--firma F]
 // Dates are yyyy-mm-dd or dd/mm/yyyy; the range defaults to the last 90 days.
 // Returns the process exit code.
-int runTrackingCommand(const QStringList& args, FILE* out, FILE* err);
+// `verb` is list, export or event.
+int runTrackingCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);

@@ -1,32 +1,53 @@
 #include "devserver/devserver.h"
+#include "foundation/commandline.h"
 
 #include <QString>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <pthread.h>
 #include <thread>
 
 namespace {
 
-void uso()
+CommandLine rigaServer()
 {
-    std::fputs("Uso: corvane-devserver [--host H] [--port N] [--db FILE] [--seed-demo]\n"
-               "                       [--demo-user NOME] [--demo-password TESTO] [--files DIR]\n"
-               "                       [--tls-cert FILE --tls-key FILE] [--tracking-step SECONDI] [--threads N]\n"
-               "                       [--max-threads N] [--io-timeout SECONDI] [--public-url URL]\n",
-               stderr);
+    CommandLine riga(QStringLiteral("corvane-devserver [opzioni]"),
+                     QStringLiteral("Il server di sviluppo: le azioni remote, il servizio di aggiornamento e i dati demo."));
+    riga.addValue({QStringLiteral("host")}, QStringLiteral("H"), QStringLiteral("indirizzo di ascolto (predefinito: 127.0.0.1)"));
+    riga.addValue({QStringLiteral("port")}, QStringLiteral("N"), QStringLiteral("porta di ascolto; 0 ne sceglie una libera (predefinita: 8471)"));
+    riga.addValue({QStringLiteral("db")}, QStringLiteral("FILE"), QStringLiteral("il database SQLite (predefinito: corvane-devserver.sqlite)"));
+    riga.addFlag({QStringLiteral("seed-demo")}, QStringLiteral("carica i dati demo in un database vuoto"));
+    riga.addValue({QStringLiteral("demo-user")}, QStringLiteral("NOME"), QStringLiteral("l'utente demo (predefinito: demo)"));
+    riga.addValue({QStringLiteral("demo-password")}, QStringLiteral("TESTO"),
+                  QStringLiteral("la password dell'utente demo; obbligatoria con --seed-demo e un --host non locale"));
+    riga.addValue({QStringLiteral("files")}, QStringLiteral("DIR"), QStringLiteral("la cartella dei file del servizio di aggiornamento"));
+    riga.addValue({QStringLiteral("tls-cert")}, QStringLiteral("FILE"), QStringLiteral("il certificato PEM per HTTPS (con --tls-key)"));
+    riga.addValue({QStringLiteral("tls-key")}, QStringLiteral("FILE"), QStringLiteral("la chiave PEM per HTTPS (con --tls-cert)"));
+    riga.addValue({QStringLiteral("tracking-step")}, QStringLiteral("SECONDI"),
+                  QStringLiteral("ogni quanto il corriere simulato fa avanzare le spedizioni (0-86400; 0: solo a richiesta)"));
+    riga.addValue({QStringLiteral("threads")}, QStringLiteral("N"), QStringLiteral("thread pronti (1-512, predefiniti 32)"));
+    riga.addValue({QStringLiteral("max-threads")}, QStringLiteral("N"), QStringLiteral("thread al massimo (1-4096, predefiniti 1024)"));
+    riga.addValue({QStringLiteral("io-timeout")}, QStringLiteral("SECONDI"),
+                  QStringLiteral("quanto una connessione può restare muta (1-3600, predefiniti 10)"));
+    riga.addValue({QStringLiteral("public-url")}, QStringLiteral("URL"),
+                  QStringLiteral("l'indirizzo annunciato nei link di download (http:// o https://)"));
+    return riga;
 }
 
-bool leggiIntero(const char* text, int min, int max, int& out)
+// An integer option within [min, max]; false (after the message) when it is not one.
+bool leggiIntero(const CommandLine& riga, const char* nome, int min, int max, int& out, const char* errore)
 {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < min || v > max)
+    if (!riga.isSet(QLatin1String(nome)))
+        return true;
+    bool ok = false;
+    const int v = riga.value(QLatin1String(nome)).toInt(&ok);
+    if (!ok || v < min || v > max) {
+        std::fprintf(stderr, "%s\n", errore);
         return false;
-    out = int(v);
+    }
+    out = v;
     return true;
 }
 
@@ -34,72 +55,50 @@ bool leggiIntero(const char* text, int min, int max, int& out)
 
 int main(int argc, char** argv)
 {
+    QStringList argomenti;
+    for (int i = 1; i < argc; ++i)
+        argomenti << QString::fromLocal8Bit(argv[i]);
+    CommandLine riga = rigaServer();
+    switch (riga.parse(argomenti)) {
+    case CommandLine::Result::Help:
+        std::fputs(riga.helpText().toUtf8().constData(), stdout);
+        return 0;
+    case CommandLine::Result::Error:
+        std::fprintf(stderr, "%s\n%s\n(--help per l'elenco delle opzioni)\n", riga.errorText().toUtf8().constData(),
+                     riga.usageLine().toUtf8().constData());
+        return 2;
+    case CommandLine::Result::Ok:
+        break;
+    }
+    if (!riga.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "Errore: argomento inatteso %s\n", riga.positionalArguments().first().toUtf8().constData());
+        return 2;
+    }
     TDevServerOptions o;
-    bool passwordDemoIndicata = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto valore = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "Manca il valore di %s\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--host")
-            o.host = valore();
-        else if (a == "--port") {
-            if (!leggiIntero(valore(), 0, 65535, o.port)) {
-                std::fputs("Porta non valida\n", stderr);
-                return 2;
-            }
-        } else if (a == "--db")
-            o.dbFile = QString::fromLocal8Bit(valore());
-        else if (a == "--seed-demo")
-            o.seedDemo = true;
-        else if (a == "--demo-user")
-            o.demoUser = QString::fromLocal8Bit(valore());
-        else if (a == "--demo-password") {
-            o.demoPassword = QString::fromLocal8Bit(valore());
-            passwordDemoIndicata = true;
-        }
-        else if (a == "--files")
-            o.filesDir = QString::fromLocal8Bit(valore());
-        else if (a == "--tls-cert")
-            o.tlsCert = QString::fromLocal8Bit(valore());
-        else if (a == "--tls-key")
-            o.tlsKey = QString::fromLocal8Bit(valore());
-        else if (a == "--tracking-step") {
-            if (!leggiIntero(valore(), 0, 86400, o.trackingStepSeconds)) {
-                std::fputs("Intervallo del corriere simulato non valido\n", stderr);
-                return 2;
-            }
-        } else if (a == "--threads") {
-            if (!leggiIntero(valore(), 1, 512, o.threads)) {
-                std::fputs("Numero di thread non valido\n", stderr);
-                return 2;
-            }
-        } else if (a == "--max-threads") {
-            if (!leggiIntero(valore(), 1, 4096, o.maxThreads)) {
-                std::fputs("Numero massimo di thread non valido\n", stderr);
-                return 2;
-            }
-        } else if (a == "--io-timeout") {
-            if (!leggiIntero(valore(), 1, 3600, o.ioTimeoutSeconds)) {
-                std::fputs("Time-out di rete non valido\n", stderr);
-                return 2;
-            }
-        } else if (a == "--public-url") {
-            o.publicUrl = valore();
-            if (o.publicUrl.rfind("http://", 0) != 0 && o.publicUrl.rfind("https://", 0) != 0) {
-                std::fputs("--public-url deve iniziare con http:// o https://\n", stderr);
-                return 2;
-            }
-        } else if (a == "--help" || a == "-h") {
-            uso();
-            return 0;
-        } else {
-            std::fprintf(stderr, "Opzione sconosciuta: %s\n", a.c_str());
-            uso();
+    auto testo = [&](const char* nome, QString& campo) {
+        if (riga.isSet(QLatin1String(nome)))
+            campo = riga.value(QLatin1String(nome));
+    };
+    if (riga.isSet(QStringLiteral("host")))
+        o.host = riga.value(QStringLiteral("host")).toStdString();
+    testo("db", o.dbFile);
+    testo("demo-user", o.demoUser);
+    testo("demo-password", o.demoPassword);
+    testo("files", o.filesDir);
+    testo("tls-cert", o.tlsCert);
+    testo("tls-key", o.tlsKey);
+    o.seedDemo = riga.isSet(QStringLiteral("seed-demo"));
+    const bool passwordDemoIndicata = riga.isSet(QStringLiteral("demo-password"));
+    if (!leggiIntero(riga, "port", 0, 65535, o.port, "Porta non valida")
+        || !leggiIntero(riga, "tracking-step", 0, 86400, o.trackingStepSeconds, "Intervallo del corriere simulato non valido")
+        || !leggiIntero(riga, "threads", 1, 512, o.threads, "Numero di thread non valido")
+        || !leggiIntero(riga, "max-threads", 1, 4096, o.maxThreads, "Numero massimo di thread non valido")
+        || !leggiIntero(riga, "io-timeout", 1, 3600, o.ioTimeoutSeconds, "Time-out di rete non valido"))
+        return 2;
+    if (riga.isSet(QStringLiteral("public-url"))) {
+        o.publicUrl = riga.value(QStringLiteral("public-url")).toStdString();
+        if (o.publicUrl.rfind("http://", 0) != 0 && o.publicUrl.rfind("https://", 0) != 0) {
+            std::fputs("--public-url deve iniziare con http:// o https://\n", stderr);
             return 2;
         }
     }

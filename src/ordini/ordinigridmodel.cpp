@@ -1,6 +1,7 @@
 #include "ordini/ordinigridmodel.h"
 
 #include "foundation/formato.h"
+#include "ordini/ordinamentogriglia.h"
 #include "ordini/verificaspedizione.h"
 
 #include <QDateTime>
@@ -19,10 +20,6 @@ char16_t pieghaAz(char16_t c)
     return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
 }
 
-template <class T> int segno(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
 
 } // namespace
 
@@ -97,14 +94,7 @@ std::vector<int> OrdiniGridModel::GetIndiciOrdinati(std::optional<int> column, b
     std::iota(indici.begin(), indici.end(), 0);
     if (column && (*column <= ColOrigine || *column >= ColumnCount))
         return indici; // the check-box column is never sorted; the origin compares equal
-    const int direzione = ordinamentoCrescente ? 1 : -1;
-    const auto& v = m_visualizzati;
-    auto ordina = [&](auto confronta) {
-        // Stable merge sort: the tolerant number comparison is not a strict
-        // weak order, which an introsort must never be handed.
-        std::stable_sort(indici.begin(), indici.end(),
-                         [&](int a, int b) { return direzione * confronta(*v[a], *v[b]) < 0; });
-    };
+    auto ordina = [&](auto confronta) { indici = indiciOrdinati(m_visualizzati, ordinamentoCrescente, confronta); };
 #define CV_TESTO(col) ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) { \
         return confrontaTesto(a.cvDbBeanSpedizione.cvDb##col, b.cvDbBeanSpedizione.cvDb##col); })
 #define CV_NUMERO(col) ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) { \
@@ -156,12 +146,7 @@ void OrdiniGridModel::OrdinaGridOrdini(std::optional<int> column, bool ordinamen
 {
     m_colonnaOrdinata = column;
     m_crescente = ordinamentoCrescente;
-    const std::vector<int> p = GetIndiciOrdinati(column, ordinamentoCrescente);
-    std::vector<TBeanSpedizione*> visualizzati;
-    visualizzati.reserve(p.size());
-    for (int i : p)
-        visualizzati.push_back(m_visualizzati[size_t(i)]);
-
+    std::vector<TBeanSpedizione*> visualizzati = inOrdine(m_visualizzati, GetIndiciOrdinati(column, ordinamentoCrescente));
     // The ticks are order ids: a new row order leaves them as they are.
     beginResetModel();
     m_visualizzati = std::move(visualizzati);

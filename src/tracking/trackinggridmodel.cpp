@@ -2,6 +2,7 @@
 
 #include "foundation/cvlcostanti.h"
 #include "tracking/coloritracking.h"
+#include "ordini/ordinamentogriglia.h"
 #include "ordini/ordinigridmodel.h"
 
 #include <QLocale>
@@ -12,10 +13,6 @@
 
 namespace {
 
-template <class T> int segno(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
 
 // The calendar day of a day count, to the millisecond as the grids show it.
 int64_t giornoDi(double dayCount)
@@ -141,11 +138,10 @@ std::vector<int> TrackingGridModel::GetIndiciOrdinati(std::optional<int> column,
     std::iota(indici.begin(), indici.end(), 0);
     if (column && (*column < 0 || *column >= ColLink))
         return indici;
-    const int direzione = ordinamentoCrescente ? 1 : -1;
     const auto& v = m_visualizzati;
     auto ordina = [&](auto confronta) {
-        std::stable_sort(indici.begin(), indici.end(), [&](int a, int b) {
-            return direzione * confronta(v[size_t(a)]->cvDbBeanSpedizione, v[size_t(b)]->cvDbBeanSpedizione) < 0;
+        indici = indiciOrdinati(v, ordinamentoCrescente, [&](const TBeanSpedizione& a, const TBeanSpedizione& b) {
+            return confronta(a.cvDbBeanSpedizione, b.cvDbBeanSpedizione);
         });
     };
     using S = TCvDbBeanspedizione;
@@ -177,9 +173,8 @@ std::vector<int> TrackingGridModel::GetIndiciOrdinati(std::optional<int> column,
         std::vector<QString> chiavi(v.size());
         for (size_t i = 0; i < v.size(); ++i)
             chiavi[i] = descrizioneStato(*v[i]);
-        std::stable_sort(indici.begin(), indici.end(), [&](int a, int b) {
-            return direzione * confrontaTesto(chiavi[size_t(a)], chiavi[size_t(b)]) < 0;
-        });
+        indici = indiciOrdinatiPerRiga(v.size(), ordinamentoCrescente,
+                                       [&](int a, int b) { return confrontaTesto(chiavi[size_t(a)], chiavi[size_t(b)]); });
         break;
     }
     }
@@ -190,11 +185,7 @@ void TrackingGridModel::OrdinaGridOrdini(std::optional<int> column, bool ordinam
 {
     m_colonnaOrdinata = column;
     m_crescente = ordinamentoCrescente;
-    const std::vector<int> p = GetIndiciOrdinati(column, ordinamentoCrescente);
-    std::vector<TBeanSpedizione*> visualizzati;
-    visualizzati.reserve(p.size());
-    for (int i : p)
-        visualizzati.push_back(m_visualizzati[size_t(i)]);
+    std::vector<TBeanSpedizione*> visualizzati = inOrdine(m_visualizzati, GetIndiciOrdinati(column, ordinamentoCrescente));
     beginResetModel();
     m_visualizzati = std::move(visualizzati);
     endResetModel();

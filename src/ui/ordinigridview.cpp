@@ -2,6 +2,7 @@
 
 #include "ui/icone.h"
 #include "ui/interazione.h"
+#include "ui/griglia.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -59,28 +60,15 @@ OrdiniGridView::OrdiniGridView(OrdiniGridModel* model, QWidget* parent) : QTable
 {
     setModel(model);
     setItemDelegate(new OrdiniGridDelegate(this));
-    setAlternatingRowColors(true);
-    setShowGrid(true);
+    impostaGriglia(*this);
+    // The ticks are the selection; the cells are edited in place.
     setSelectionMode(QAbstractItemView::NoSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
-    setSortingEnabled(false);
-    setWordWrap(false);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
-    // Fixed rows keep a grid of tens of thousands of orders as cheap as a small one.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
     QHeaderView* header = horizontalHeader();
-    header->setSectionsClickable(true);
     header->setSectionsMovable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(20);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         if (state() == QAbstractItemView::EditingState)

@@ -2,6 +2,7 @@
 
 #include "tracking/trackinggridmodel.h"
 #include "ui/iconetracking.h"
+#include "ui/griglia.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -48,24 +49,10 @@ TrackingGridView::TrackingGridView(QAbstractItemModel* model, Testo testo, Intes
 {
     setModel(model);
     setItemDelegate(new TrackingGridDelegate(this, colonnaLink));
-    setAlternatingRowColors(true);
-    setShowGrid(true);
+    impostaGriglia(*this);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(false);
-    setWordWrap(false);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
-    QHeaderView* header = horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSectionsMovable(false);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(20);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setSectionsMovable(false);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { emit rigaCorrenteCambiata(current.isValid() ? current.row() : -1); });
     // A reset empties the current row without a signal of the selection model.

@@ -2,28 +2,35 @@
 // the client, and otherwise appends its arguments, one start per line, to
 // "argomenti-ricevuti" next to itself, so a test sees which argument the
 // restarted client got.
+#include "foundation/commandline.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    QCoreApplication app(argc, argv);
+    CommandLine riga(QStringLiteral("corvane_client_finto [--version | ESITO...]"),
+                     QStringLiteral("Fa le veci di CorvaneClient nelle prove dell'aggiornamento."));
+    riga.addFlag({QStringLiteral("version")}, QStringLiteral("stampa la versione, come il client"));
+    switch (riga.parse(QCoreApplication::arguments().mid(1))) {
+    case CommandLine::Result::Help:
+        std::fputs(riga.helpText().toUtf8().constData(), stdout);
+        return 0;
+    case CommandLine::Result::Error:
+        std::fprintf(stderr, "%s\n", riga.errorText().toUtf8().constData());
+        return 2;
+    case CommandLine::Result::Ok:
+        break;
+    }
+    if (riga.isSet(QStringLiteral("version"))) {
         std::puts("1.33");
         return 0;
     }
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string(".");
-    dir = dir.substr(0, dir.find_last_of('/'));
-    std::string line;
-    for (int i = 1; i < argc; ++i)
-        line += (i > 1 ? " " : "") + std::string(argv[i]);
-    const std::string tmp = dir + "/argomenti-ricevuti";
-    if (FILE* f = std::fopen(tmp.c_str(), "a")) {
-        std::fprintf(f, "%s\n", line.c_str());
-        std::fclose(f);
-    }
+    QFile f(QCoreApplication::applicationDirPath() + QStringLiteral("/argomenti-ricevuti"));
+    if (f.open(QIODevice::Append))
+        f.write(riga.positionalArguments().join(QLatin1Char(' ')).toUtf8() + '\n');
     return 0;
 }

@@ -2,6 +2,7 @@
 // PNG files: the login, the main window on each order tab and on the two
 // tracking pages, the settings dialog and the about box. Usage: ui_screenshots <folder> [suffix]
 
+#include "foundation/commandline.h"
 #include "tests/ui/finestretestsupport.h"
 
 #include "session/login.h"
@@ -45,13 +46,20 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     Stile::applicaStileApplicazione(app);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "Uso: ui_screenshots <cartella> [suffisso]\n");
+    CommandLine riga(QStringLiteral("ui_screenshots CARTELLA [SUFFISSO]"),
+                     QStringLiteral("Salva le finestre come immagini PNG in CARTELLA; SUFFISSO va in coda ai nomi dei file."));
+    const CommandLine::Result letta = riga.parse(app.arguments().mid(1));
+    const QStringList args = riga.positionalArguments();
+    if (letta == CommandLine::Result::Help) {
+        std::fputs(riga.helpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (letta == CommandLine::Result::Error || args.isEmpty() || args.size() > 2) {
+        std::fprintf(stderr, "%s\n", (riga.errorText().isEmpty() ? riga.usageLine() : riga.errorText()).toUtf8().constData());
         return 2;
     }
-    g_cartella = args[1];
-    g_suffisso = args.size() > 2 ? args[2] : QString();
+    g_cartella = args[0];
+    g_suffisso = args.value(1);
     QDir().mkpath(g_cartella);
 
     DevServerProcess server;

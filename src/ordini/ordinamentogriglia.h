@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/beanspedizione.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+// The header-click sort of the grids of orders (the order tabs, the tracking
+// pages): the rows' new order, row i showing the old row result[i], by a
+// three-way comparison of two rows. The sort is stable: the tolerant number
+// comparison is not a strict weak order, which an introsort must never be handed.
+
+template <class T> int segno(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+template <class ConfrontoRighe> std::vector<int> indiciOrdinatiPerRiga(size_t righe, bool crescente, ConfrontoRighe confronta)
+{
+    std::vector<int> indici(righe);
+    std::iota(indici.begin(), indici.end(), 0);
+    const int direzione = crescente ? 1 : -1;
+    std::stable_sort(indici.begin(), indici.end(), [&](int a, int b) { return direzione * confronta(a, b) < 0; });
+    return indici;
+}
+
+// The same by a comparison of two orders.
+template <class ConfrontoOrdini>
+std::vector<int> indiciOrdinati(const std::vector<TBeanSpedizione*>& righe, bool crescente, ConfrontoOrdini confronta)
+{
+    return indiciOrdinatiPerRiga(righe.size(), crescente,
+                                 [&](int a, int b) { return confronta(*righe[size_t(a)], *righe[size_t(b)]); });
+}
+
+// `righe` in the order of `indici`.
+inline std::vector<TBeanSpedizione*> inOrdine(const std::vector<TBeanSpedizione*>& righe, const std::vector<int>& indici)
+{
+    std::vector<TBeanSpedizione*> r;
+    r.reserve(indici.size());
+    for (int i : indici)
+        r.push_back(righe[size_t(i)]);
+    return r;
+}
