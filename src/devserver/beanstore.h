@@ -48,12 +48,19 @@ private:
     const CvColumnInfo* m_cols;
 };
 
+// Fills `refs` (emptied first, its capacity kept) with the bean's columns.
+template <class B> void columnsInto(B& bean, std::vector<ColumnRef>& refs)
+{
+    refs.clear();
+    ColumnCollector c(refs, B::columns);
+    bean.visit(c);
+}
+
 template <class B> std::vector<ColumnRef> columnsOf(B& bean)
 {
     std::vector<ColumnRef> refs;
     refs.reserve(std::size(B::columns));
-    ColumnCollector c(refs, B::columns);
-    bean.visit(c);
+    columnsInto(bean, refs);
     return refs;
 }
 
@@ -214,27 +221,39 @@ struct TWhere {
     }
 };
 
-// Reads rows of table B (alias s) matching `where`, in `orderBy` order.
+// Reads rows of B, named `alias` in `from` (which may join other tables that
+// `where` names), in `orderBy` order.
 template <class B>
-CvBeanList<B> selectRows(TSqliteDb& db, const TWhere& where, const std::string& orderBy = {}, int limit = -1)
+CvBeanList<B> selectRowsFrom(TSqliteDb& db, const char* alias, const std::string& from, const TWhere& where,
+                             const std::string& orderBy, int limit = -1)
 {
-    std::string sql = "SELECT " + selectColumnsSql<B>() + " FROM " + B::tableName + " AS s";
+    std::string sql = "SELECT " + selectColumnsSql<B>(alias) + " FROM " + from;
     if (!where.sql.empty())
         sql += " WHERE " + where.sql;
-    sql += " ORDER BY " + (orderBy.empty() ? std::string("s.") + idColumn<B>() : orderBy);
+    sql += " ORDER BY " + orderBy;
     if (limit >= 0)
         sql += " LIMIT " + std::to_string(limit);
     TSqliteStatement st = db.prepare(sql);
     where.bindTo(st);
     CvBeanList<B> rows;
+    std::vector<ColumnRef> refs;
+    refs.reserve(std::size(B::columns));
     while (st.step()) {
         auto bean = std::make_unique<B>();
-        auto refs = columnsOf(*bean);
+        columnsInto(*bean, refs);
         for (size_t i = 0; i < refs.size(); ++i)
             readInto(refs[i], st, int(i));
         rows.push_back(std::move(bean));
     }
     return rows;
+}
+
+// Reads rows of table B (alias s) matching `where`, in `orderBy` order.
+template <class B>
+CvBeanList<B> selectRows(TSqliteDb& db, const TWhere& where, const std::string& orderBy = {}, int limit = -1)
+{
+    return selectRowsFrom<B>(db, "s", std::string(B::tableName) + " AS s", where,
+                             orderBy.empty() ? std::string("s.") + idColumn<B>() : orderBy, limit);
 }
 
 template <class B> std::unique_ptr<B> selectById(TSqliteDb& db, int id)

@@ -1,6 +1,7 @@
 #include "devserver/devactions.h"
 
 #include "devserver/beanstore.h"
+#include "devserver/codificarisposta.h"
 #include "devserver/ordinicsv.h"
 #include "devserver/passwordhash.h"
 #include "foundation/zlibbase64.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 using namespace cvstore;
 
@@ -61,10 +63,14 @@ int statoSpedizionePerCorriere(int statoCorriere)
     return 0;
 }
 
+// A lookup row copied into every order of a list: the column lists are kept
+// between calls.
 template <class B> void copiaColonne(const B& src, B& dst)
 {
-    auto from = columnsOf(const_cast<B&>(src));
-    auto to = columnsOf(dst);
+    thread_local std::vector<ColumnRef> from;
+    thread_local std::vector<ColumnRef> to;
+    columnsInto(const_cast<B&>(src), from);
+    columnsInto(dst, to);
     for (size_t i = 0; i < from.size(); ++i) {
         switch (from[i].info->kind) {
         case CvColKind::Int: *static_cast<int32_t*>(to[i].value) = *static_cast<int32_t*>(from[i].value); break;
@@ -76,28 +82,20 @@ template <class B> void copiaColonne(const B& src, B& dst)
     }
 }
 
+// A parent row of a bean, created when the bean has none yet.
+template <class P> P& parente(std::unique_ptr<P>& p)
+{
+    if (!p)
+        p = std::make_unique<P>();
+    return *p;
+}
+
 std::vector<int> idsDi(const std::vector<int32_t>& v)
 {
     std::vector<int> out(v.begin(), v.end());
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
-}
-
-// Rows of B whose `column` is one of `ids`, in chunks below SQLite's parameter limit.
-template <class B> CvBeanList<B> selectIn(TSqliteDb& db, const std::string& column, const std::vector<int>& ids,
-                                          const std::string& orderBy = {})
-{
-    CvBeanList<B> all;
-    constexpr size_t kChunk = 500;
-    for (size_t i = 0; i < ids.size(); i += kChunk) {
-        TWhere w;
-        w.addIn("s." + column, std::vector<int>(ids.begin() + i, ids.begin() + std::min(ids.size(), i + kChunk)));
-        auto part = selectRows<B>(db, w, orderBy);
-        for (auto& r : part)
-            all.push_back(std::move(r));
-    }
-    return all;
 }
 
 int64_t prossimoContatore(TSqliteDb& db, const char* nome)
@@ -162,56 +160,73 @@ struct TLookup {
 
 // The composite orders matching `where` (alias s on spedizione), with their
 // services, parcels, customer, courier and account; with `tracking` also each
-// parcel's courier state and events.
+// parcel's courier state and events. One statement per table, however many
+// orders: the child rows come joined to the same condition, sorted by order,
+// and are matched to their orders in one pass.
 CvBeanList<TBeanSpedizione> caricaSpedizioni(TSqliteDb& db, const TWhere& where, bool tracking)
 {
     CvBeanList<TBeanSpedizione> out;
+    // One snapshot for every statement: a write between them cannot give a
+    // parcel whose order is missing.
+    TSqliteTransaction lettura(db, false);
     auto righe = selectRows<TCvDbBeanspedizione>(db, where, "s.id_spedizione");
     if (righe.empty())
         return out;
     TLookup lookup(db);
-    std::vector<int> ids;
-    for (auto& r : righe)
-        ids.push_back(r->cvDbid_spedizione);
-
-    std::map<int, CvBeanList<TCvDbBeancollo>> colliPer;
-    std::map<int, TCvDbBeancollo*> colloPerId;
-    std::vector<int> idColli;
-    for (auto& c : selectIn<TCvDbBeancollo>(db, "id_spedizione", ids, "s.id_collo")) {
-        idColli.push_back(c->cvDbid_collo);
-        colloPerId[c->cvDbid_collo] = c.get();
-        colliPer[c->cvDbid_spedizione].push_back(std::move(c));
-    }
-    std::map<int, CvBeanList<TCvDbBeanspedizione_servizio_supplemento>> serviziPer;
-    for (auto& s : selectIn<TCvDbBeanspedizione_servizio_supplemento>(db, "id_spedizione", ids,
-                                                                      "s.id_spedizione_servizio_supplemento"))
-        serviziPer[s->cvDbid_spedizione].push_back(std::move(s));
+    auto colli = selectRowsFrom<TCvDbBeancollo>(db, "c",
+                                                "spedizione AS s JOIN collo AS c ON c.id_spedizione = s.id_spedizione",
+                                                where, "s.id_spedizione, c.id_collo");
+    auto servizi = selectRowsFrom<TCvDbBeanspedizione_servizio_supplemento>(
+        db, "v", "spedizione AS s JOIN spedizione_servizio_supplemento AS v ON v.id_spedizione = s.id_spedizione",
+        where, "s.id_spedizione, v.id_spedizione_servizio_supplemento");
 
     if (tracking) {
-        for (auto& [id, collo] : colloPerId)
-            if (collo->cvDbid_tracking_stato_corriere > 0)
-                lookup.riempiStatoCorriere(collo->cvDbid_tracking_stato_corriere, *collo->tabtracking_stato_corriere);
-        for (auto& ev : selectIn<TCvDbBeantracking_avanzamento>(db, "id_collo", idColli, "s.data_ora, s.id_tracking_avanzamento")) {
-            lookup.riempiStatoCorriere(ev->cvDbid_tracking_stato_corriere, *ev->tabtracking_stato_corriere);
-            auto c = lookup.corrieri.find(ev->cvDbid_corriere);
-            if (c != lookup.corrieri.end())
-                copiaColonne(*c->second, *ev->tabcorriere);
-            colloPerId[ev->cvDbid_collo]->listtracking_avanzamento.push_back(std::move(ev));
+        std::unordered_map<int, TCvDbBeancollo*> colloPerId;
+        colloPerId.reserve(colli.size());
+        for (auto& c : colli) {
+            colloPerId[c->cvDbid_collo] = c.get();
+            if (c->cvDbid_tracking_stato_corriere > 0)
+                lookup.riempiStatoCorriere(c->cvDbid_tracking_stato_corriere, parente(c->tabtracking_stato_corriere));
+        }
+        auto eventi = selectRowsFrom<TCvDbBeantracking_avanzamento>(
+            db, "a",
+            "spedizione AS s JOIN collo AS c ON c.id_spedizione = s.id_spedizione "
+            "JOIN tracking_avanzamento AS a ON a.id_collo = c.id_collo",
+            where, "a.data_ora, a.id_tracking_avanzamento");
+        for (auto& ev : eventi) {
+            lookup.riempiStatoCorriere(ev->cvDbid_tracking_stato_corriere, parente(ev->tabtracking_stato_corriere));
+            if (auto c = lookup.corrieri.find(ev->cvDbid_corriere); c != lookup.corrieri.end())
+                copiaColonne(*c->second, parente(ev->tabcorriere));
+            if (auto c = colloPerId.find(ev->cvDbid_collo); c != colloPerId.end())
+                c->second->listtracking_avanzamento.push_back(std::move(ev));
         }
     }
+    lettura.commit();
 
+    // Children of order `id` from a list sorted by order id; rows of orders
+    // not listed are skipped.
+    auto figli = [](auto& lista, size_t& i, int id, auto& into) {
+        while (i < lista.size() && lista[i]->cvDbid_spedizione < id)
+            ++i;
+        for (; i < lista.size() && lista[i]->cvDbid_spedizione == id; ++i)
+            into.push_back(std::move(lista[i]));
+    };
+    size_t iColli = 0;
+    size_t iServizi = 0;
+    out.reserve(righe.size());
     for (auto& r : righe) {
         auto o = std::make_unique<TBeanSpedizione>();
         const int id = r->cvDbid_spedizione;
         o->cvDbBeanSpedizione = std::move(*r);
+        r.reset();
         auto& s = o->cvDbBeanSpedizione;
-        if (!s.tabtracking_stato_spedizione)
-            s.tabtracking_stato_spedizione = std::make_unique<TCvDbBeantracking_stato_spedizione>();
         auto st = lookup.statiSpedizione.find(s.cvDbid_tracking_stato_spedizione);
         if (st != lookup.statiSpedizione.end())
-            copiaColonne(*st->second, *s.tabtracking_stato_spedizione);
-        s.listcollo = std::move(colliPer[id]);
-        o->listServiziSupplementi = std::move(serviziPer[id]);
+            copiaColonne(*st->second, parente(s.tabtracking_stato_spedizione));
+        else
+            parente(s.tabtracking_stato_spedizione);
+        figli(colli, iColli, id, s.listcollo);
+        figli(servizi, iServizi, id, o->listServiziSupplementi);
         if (auto c = lookup.clienti.find(s.cvDbid_cliente); c != lookup.clienti.end())
             copiaColonne(*c->second, o->cvDbBeanCliente);
         if (auto c = lookup.corrieri.find(s.cvDbid_corriere); c != lookup.corrieri.end())
@@ -648,7 +663,7 @@ std::string TDevActions::run(const std::string& body, const std::string& peer, F
         auto resp = std::make_unique<Resp>();
         (this->*fn)(*db, utente, *req, *resp);
         resp->beanMeta.setErrore(TCodiciErrore::NO_ERRORE, QString());
-        return resp->serializza(TCodifica::Binary_Zlib_Base64).toStdString();
+        return codificarisposta::codifica(*resp);
     } catch (const TActionError& e) {
         return fallisci(e.code, e.info);
     } catch (const TSqliteError& e) {

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -55,6 +57,14 @@ bool leggiIntero(const CommandLine& riga, const char* nome, int min, int max, in
 
 int main(int argc, char** argv)
 {
+    // A list of 20,000 orders builds and frees about 100 MB of rows at every
+    // call: kept by the allocator, the next call does not fault it all in
+    // again. Per-thread arenas would unmap their extra heaps at every free
+    // whatever the threshold, so every worker allocates from the main one
+    // (small blocks still come from each thread's own cache).
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     QStringList argomenti;
     for (int i = 1; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
