@@ -203,13 +203,19 @@ void TImportaOrdiniForm::reject()
 void TImportaOrdiniForm::occupato(bool si)
 {
     m_occupato = si;
+    // The control that had the focus gets it back once the work is over.
+    if (si)
+        m_fuoco = focusWidget();
     for (QWidget* w : {static_cast<QWidget*>(EditNomeFileSelezionato), static_cast<QWidget*>(BtnSelezionaFile),
                        static_cast<QWidget*>(BtnTemplate), static_cast<QWidget*>(BtnAnnulla)})
         w->setEnabled(!si);
-    if (si)
+    if (si) {
         BtnConfermaCaricamento->setEnabled(false);
-    else
-        AggiornaStatoButtons();
+        return;
+    }
+    AggiornaStatoButtons();
+    if (m_fuoco && m_fuoco->isEnabled())
+        m_fuoco->setFocus();
 }
 
 void TImportaOrdiniForm::BtnSelezionaFileClick()

@@ -3,6 +3,7 @@
 #include "import/importaordini.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -59,6 +60,7 @@ private:
     void allarga(int colonna, int larghezza);
 
     bool m_occupato = false;
+    QPointer<QWidget> m_fuoco;
 };
 
 // Opens the dialog modally, as "Da file" does.
