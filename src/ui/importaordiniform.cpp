@@ -214,6 +214,9 @@ void TImportaOrdiniForm::occupato(bool si)
         return;
     }
     AggiornaStatoButtons();
+    // The progress dialog has gone: this window is the active one again.
+    if (isVisible())
+        activateWindow();
     if (m_fuoco && m_fuoco->isEnabled())
         m_fuoco->setFocus();
 }

@@ -246,7 +246,7 @@ private slots:
         QVERIFY(m_interazione->messaggi.front().endsWith(QStringLiteral("file non letti: grande_2.csv, grande_3.csv")));
         QVERIFY(form.BtnConfermaCaricamento->isEnabled());
         QVERIFY(form.BtnSelezionaFile->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), form.EditNomeFileSelezionato);
+        QTRY_COMPARE(QApplication::focusWidget(), form.EditNomeFileSelezionato);
 
         // The two files left out, chosen again, come after the first one's orders.
         form.scegliFile = [&](QWidget*) { return file.mid(1); };
