@@ -8,8 +8,13 @@
 #include "session/sessionlib.h"
 #include "ordini/verificaspedizione.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
+#include <QThread>
+
+#include <thread>
 
 namespace {
 
@@ -99,6 +104,33 @@ TMxEsito TImportaOrdini::LeggiOrdiniDaFile(const QString& nomeFile, TTracciatoOr
     }
     CorreggiOrdini(*response.listBeanSpedizione, *s);
     for (auto& o : *response.listBeanSpedizione)
+        list.push_back(std::move(o));
+    return esito;
+}
+
+TMxEsito TImportaOrdini::LeggiOrdiniDaFileSenzaBloccare(const QString& nomeFile, TTracciatoOrdini tracciato,
+                                                        CvBeanList<TBeanSpedizione>& list)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return LeggiOrdiniDaFile(nomeFile, tracciato, list);
+    // The worker fills a list of its own: `list` is shown by the grid, which
+    // may repaint meanwhile.
+    TMxEsito esito;
+    CvBeanList<TBeanSpedizione> letti;
+    QEventLoop attesa;
+    std::thread lavoro([&] {
+        try {
+            esito = LeggiOrdiniDaFile(nomeFile, tracciato, letti);
+        } catch (const std::exception& e) {
+            esito = TMxEsito();
+            esito.ResError = QStringLiteral("Errore: ") + QString::fromUtf8(e.what());
+        }
+        QMetaObject::invokeMethod(&attesa, [&attesa] { attesa.quit(); }, Qt::QueuedConnection);
+    });
+    attesa.exec();
+    lavoro.join();
+    for (auto& o : letti)
         list.push_back(std::move(o));
     return esito;
 }

@@ -35,6 +35,12 @@ public:
     // (after CorreggiOrdini) to `list`. A file that is not there: not ok, no text.
     static TMxEsito LeggiOrdiniDaFile(const QString& nomeFile, TTracciatoOrdini tracciato,
                                       CvBeanList<TBeanSpedizione>& list);
+    // The same on a worker thread. Called on the application's thread, a
+    // local event loop runs until it ends: the windows repaint and a click on
+    // a progress dialog's "Annulla" is seen (callers keep other input away).
+    // The orders reach `list` on the calling thread, once the file is read.
+    static TMxEsito LeggiOrdiniDaFileSenzaBloccare(const QString& nomeFile, TTracciatoOrdini tracciato,
+                                                   CvBeanList<TBeanSpedizione>& list);
     // For the customer VISTARO: an invalid recipient province is taken from the postcode.
     static void CorreggiOrdini(CvBeanList<TBeanSpedizione>& ordini, const TSessionLib& session);
     // Shortens every order to the database and, for SDA, the courier's sizes;

@@ -14,12 +14,16 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +47,34 @@ public:
 private:
     std::function<void(int, int)> m_larghezza;
 };
+
+// The edit box shows one name as it is and several as the file dialog does:
+// "a.csv" "b.csv".
+QString testoNomi(const QStringList& nomi)
+{
+    if (nomi.size() == 1)
+        return nomi.front();
+    QStringList citati;
+    for (const QString& n : nomi)
+        citati << QLatin1Char('"') + n + QLatin1Char('"');
+    return citati.join(QLatin1Char(' '));
+}
+
+QStringList nomiDaTesto(const QString& testo)
+{
+    static const QRegularExpression citato(QStringLiteral("\"([^\"]+)\""));
+    if (!testo.trimmed().startsWith(QLatin1Char('"')))
+        return {testo};
+    QStringList nomi;
+    for (auto it = citato.globalMatch(testo); it.hasNext();)
+        nomi << it.next().captured(1);
+    return nomi;
+}
+
+QString dimensione(qint64 byte)
+{
+    return QLocale().formattedDataSize(byte, 1, QLocale::DataSizeTraditionalFormat);
+}
 
 } // namespace
 
@@ -85,12 +117,12 @@ TImportaOrdiniForm::TImportaOrdiniForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(basso);
 
     scegliFile = [](QWidget* genitore) {
-        return QFileDialog::getOpenFileName(genitore, QString(), QString(),
+        return QFileDialog::getOpenFileNames(genitore, QString(), QString(),
                                             QStringLiteral("Tutti i file (*.*);;CSV File (*.csv);;XLS File (*.xls);;"
                                                            "TXT File (*.txt);;EasyFatt File (*.xml *.DefXml)"));
     };
     connect(EditNomeFileSelezionato, &QLineEdit::returnPressed, this,
-            [this] { importaETronca(EditNomeFileSelezionato->text()); });
+            [this] { importaETronca(nomiDaTesto(EditNomeFileSelezionato->text())); });
     connect(BtnSelezionaFile, &QPushButton::clicked, this, &TImportaOrdiniForm::BtnSelezionaFileClick);
     connect(BtnTemplate, &QPushButton::clicked, this, &TImportaOrdiniForm::BtnTemplateClick);
     connect(BtnConfermaCaricamento, &QPushButton::clicked, this, &TImportaOrdiniForm::BtnConfermaCaricamentoClick);
@@ -152,19 +184,58 @@ void TImportaOrdiniForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TImportaOrdiniForm::BtnSelezionaFileClick()
+void TImportaOrdiniForm::closeEvent(QCloseEvent* event)
 {
-    const QString nome = scegliFile(this);
-    if (nome.isEmpty())
+    // While files are read the dialog stays: its orders are arriving.
+    if (m_occupato) {
+        event->ignore();
         return;
-    EditNomeFileSelezionato->setText(nome);
-    importaETronca(nome);
+    }
+    QDialog::closeEvent(event);
 }
 
-void TImportaOrdiniForm::importaETronca(const QString& nome)
+void TImportaOrdiniForm::reject()
 {
-    CursoreOccupato cursore;
-    ImportaFileOrdini(nome);
+    if (!m_occupato)
+        QDialog::reject();
+}
+
+void TImportaOrdiniForm::occupato(bool si)
+{
+    m_occupato = si;
+    // The control that had the focus gets it back once the work is over.
+    if (si)
+        m_fuoco = focusWidget();
+    for (QWidget* w : {static_cast<QWidget*>(EditNomeFileSelezionato), static_cast<QWidget*>(BtnSelezionaFile),
+                       static_cast<QWidget*>(BtnTemplate), static_cast<QWidget*>(BtnAnnulla)})
+        w->setEnabled(!si);
+    if (si) {
+        BtnConfermaCaricamento->setEnabled(false);
+        return;
+    }
+    AggiornaStatoButtons();
+    // The progress dialog has gone: this window is the active one again.
+    if (isVisible())
+        activateWindow();
+    if (m_fuoco && m_fuoco->isEnabled())
+        m_fuoco->setFocus();
+}
+
+void TImportaOrdiniForm::BtnSelezionaFileClick()
+{
+    const QStringList nomi = scegliFile(this);
+    if (nomi.isEmpty())
+        return;
+    EditNomeFileSelezionato->setText(testoNomi(nomi));
+    importaETronca(nomi);
+}
+
+void TImportaOrdiniForm::importaETronca(const QStringList& nomi)
+{
+    {
+        CursoreOccupato cursore;
+        ImportaElencoFileOrdini(nomi);
+    }
     if (importazione.TroncaCampiTroppoLunghi()) {
         modello->aggiorna();
         interazione().showMessage(TImportaOrdini::messaggioTroncamenti());
@@ -174,10 +245,22 @@ void TImportaOrdiniForm::importaETronca(const QString& nome)
 
 void TImportaOrdiniForm::ImportaFileOrdini(const QString& nome)
 {
-    if (nome.isEmpty() || !QFileInfo(nome).isFile())
-        return;
+    ImportaElencoFileOrdini({nome});
+}
+
+void TImportaOrdiniForm::ImportaElencoFileOrdini(const QStringList& nomiFile)
+{
+    // Names that are not files are passed over without a word, as a typed
+    // name that does not exist.
+    QStringList nomi;
+    qint64 byteTotali = 0;
+    for (const QString& n : nomiFile)
+        if (!n.isEmpty() && QFileInfo(n).isFile()) {
+            nomi << n;
+            byteTotali += QFileInfo(n).size();
+        }
     const TSessionLib* s = SessionLib();
-    if (!s)
+    if (nomi.isEmpty() || !s || m_occupato)
         return;
     TTracciatoOrdini tracciato = TTracciatoOrdini::Standard;
     if (TImportaOrdini::chiediTracciato(*s)) {
@@ -190,14 +273,64 @@ void TImportaOrdiniForm::ImportaFileOrdini(const QString& nome)
             return;
         tracciato = scelta == 1 ? TTracciatoOrdini::Personalizzato : TTracciatoOrdini::Standard;
     }
-    GridOrdini->setUpdatesEnabled(false);
-    const TMxEsito esito = TImportaOrdini::LeggiOrdiniDaFile(nome, tracciato, importazione.listBeanSpedizione);
-    modello->aggiorna();
-    GridOrdini->setUpdatesEnabled(true);
+
+    occupato(true);
+    // Shown only when the work lasts; modal, so the windows below it repaint
+    // but take no input until the work ends.
+    TProgressoForm progresso(this);
+    progresso.setWindowTitle(QStringLiteral("Importa ordini"));
+    progresso.fase(QStringLiteral("Lettura dei file ordini"), int(nomi.size()));
+    QTimer mostra;
+    mostra.setSingleShot(true);
+    connect(&mostra, &QTimer::timeout, &progresso, &QWidget::show);
+    mostra.start(attesaProgressoMs);
+
+    QStringList errori;
+    QStringList nonLetti;
+    qint64 byteFatti = 0;
+    for (qsizetype i = 0; i < nomi.size(); ++i) {
+        if (progresso.annullato()) {
+            nonLetti = nomi.mid(i);
+            break;
+        }
+        const QString& nome = nomi[i];
+        const qint64 byteFile = QFileInfo(nome).size();
+        progresso.file(int(i), QFileInfo(nome).fileName(), -1);
+        progresso.dettaglio(QStringLiteral("%1 ordini letti; %2 di %3")
+                                .arg(importazione.listBeanSpedizione.size())
+                                .arg(dimensione(byteFatti), dimensione(byteTotali)));
+        CvBeanList<TBeanSpedizione> nuovi;
+        const TMxEsito esito = TImportaOrdini::LeggiOrdiniDaFileSenzaBloccare(nome, tracciato, nuovi);
+        byteFatti += byteFile;
+        if (!esito.isOk) {
+            errori << (nomi.size() > 1 ? QFileInfo(nome).fileName() + QStringLiteral(": ") : QString()) + esito.ResError;
+            continue;
+        }
+        if (!nuovi.empty()) {
+            GridOrdini->setUpdatesEnabled(false);
+            for (auto& o : nuovi)
+                importazione.listBeanSpedizione.push_back(std::move(o));
+            modello->aggiorna();
+            GridOrdini->setUpdatesEnabled(true);
+        }
+        progresso.byte(byteFatti, byteTotali);
+    }
+    mostra.stop();
+    progresso.hide();
+    occupato(false);
     InitLarghezzaColonne();
     AggiornaStatoButtons();
-    if (!esito.isOk)
-        interazione().showMessage(esito.ResError);
+
+    if (!nonLetti.isEmpty()) {
+        QStringList brevi;
+        for (const QString& n : nonLetti)
+            brevi << QFileInfo(n).fileName();
+        errori << QStringLiteral("Importazione interrotta: gli ordini già letti restano nella griglia; "
+                                 "file non letti: ")
+                + brevi.join(QStringLiteral(", "));
+    }
+    if (!errori.isEmpty())
+        interazione().showMessage(errori.join(QStringLiteral("\r\n")));
 }
 
 void TImportaOrdiniForm::BtnTemplateClick()

@@ -3,6 +3,7 @@
 #include "import/importaordini.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -29,10 +30,17 @@ public:
     QPushButton* BtnConfermaCaricamento;
     QPushButton* BtnAnnulla;
 
-    // The file chooser; empty when the operator cancels. Tests replace it.
-    std::function<QString(QWidget* parent)> scegliFile;
+    // The file chooser (one or more files); empty when the operator cancels.
+    // Tests replace it.
+    std::function<QStringList(QWidget* parent)> scegliFile;
 
     void ImportaFileOrdini(const QString& nomeFileOrdiniDaImportare);
+    // Files in turn, their orders appended, with a progress dialog when the
+    // work lasts; "Annulla" there stops before the next file, keeping every
+    // order already read. The layout question is asked once.
+    void ImportaElencoFileOrdini(const QStringList& nomiFile);
+    // Milliseconds of work before the progress dialog shows.
+    int attesaProgressoMs = 300;
     void InitGridOrdini();
     void InitLarghezzaColonne();
     void AggiornaStatoButtons();
@@ -42,11 +50,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
-    void importaETronca(const QString& nome);
+    void importaETronca(const QStringList& nomi);
+    void occupato(bool si);
     // Columns grow, never shrink, to the widest text painted in them.
     void allarga(int colonna, int larghezza);
+
+    bool m_occupato = false;
+    QPointer<QWidget> m_fuoco;
 };
 
 // Opens the dialog modally, as "Da file" does.

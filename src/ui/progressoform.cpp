@@ -22,6 +22,8 @@ TProgressoForm::TProgressoForm(QWidget* parent) : QDialog(parent)
     BarraByte = new QProgressBar(this);
     BarraByte->setObjectName(QStringLiteral("BarraByte"));
     BarraByte->setRange(0, 0);
+    LabelDettaglio = new QLabel(this);
+    LabelDettaglio->setObjectName(QStringLiteral("LabelDettaglio"));
     BtnAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
     BtnAnnulla->setObjectName(QStringLiteral("BtnAnnulla"));
     auto* layout = new QVBoxLayout(this);
@@ -29,6 +31,7 @@ TProgressoForm::TProgressoForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(BarraFile);
     layout->addWidget(LabelFile);
     layout->addWidget(BarraByte);
+    layout->addWidget(LabelDettaglio);
     layout->addWidget(BtnAnnulla, 0, Qt::AlignRight);
     connect(BtnAnnulla, &QPushButton::clicked, this, [this] {
         m_annullato = true;
@@ -68,6 +71,12 @@ void TProgressoForm::byte(qint64 fatti, qint64 totali)
         BarraByte->setRange(0, 1000);
         BarraByte->setValue(int(fatti * 1000 / totali));
     }
+    ridisegna(false);
+}
+
+void TProgressoForm::dettaglio(const QString& testo)
+{
+    LabelDettaglio->setText(testo);
     ridisegna(false);
 }
 

@@ -20,6 +20,8 @@ public:
 
     QLabel* LabelFase;
     QLabel* LabelFile;
+    // What the work has done so far in words ("120 ordini letti; 1,2 MB di 9,8 MB").
+    QLabel* LabelDettaglio;
     QProgressBar* BarraFile;
     QProgressBar* BarraByte;
     QPushButton* BtnAnnulla;
@@ -28,6 +30,7 @@ public:
     void file(int indice, const QString& nome, qint64 byteTotali) override;
     void byte(qint64 fatti, qint64 totali) override;
     bool annullato() override;
+    void dettaglio(const QString& testo);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

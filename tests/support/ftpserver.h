@@ -7,6 +7,12 @@
 // refuses a writable chroot), so tests create writable folders below it with
 // cartella(). vsftpd needs root to chroot: available() tells whether it can run.
 // The destructor stops the server and every session process it forked.
+//
+// With an Account the server has one named account instead (the client's FTP
+// test account): a virtual user checked by pam_pwdfile against a password file
+// in the temporary folder, through a PAM service of this server's own
+// (/etc/pam.d/corvane-ftp-..., removed with the server), working as the
+// system user "ftp". No system account is created.
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -17,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +39,26 @@ public:
     static constexpr const char* kUtente = "anonymous";
     static constexpr const char* kPassword = "test@corvane.example";
 
+    struct Account {
+        std::string utente;
+        std::string password;
+    };
+
+    // Empty when a server with a named account can run here, else why not.
+    static std::string availableAccount()
+    {
+        if (std::string perche = available(); !perche.empty())
+            return perche;
+        for (const char* modulo : {"/usr/lib/x86_64-linux-gnu/security/pam_pwdfile.so",
+                                   "/lib/x86_64-linux-gnu/security/pam_pwdfile.so",
+                                   "/usr/lib/aarch64-linux-gnu/security/pam_pwdfile.so", "/lib/security/pam_pwdfile.so"})
+            if (access(modulo, R_OK) == 0)
+                return access("/etc/pam.d", W_OK) == 0 ? std::string() : "/etc/pam.d non scrivibile";
+        return "pam_pwdfile non installato (scripts/deps: libpam-pwdfile)";
+    }
+
+    FtpServerProcess(const Account& account, long maxRate = 0) : m_account(account) { avviaServer(maxRate); }
+
     // Empty when the server can run here, else why not.
     static std::string available()
     {
@@ -43,7 +70,10 @@ public:
     }
 
     // maxRate: bytes per second of each transfer, 0 for no limit.
-    explicit FtpServerProcess(long maxRate = 0)
+    explicit FtpServerProcess(long maxRate = 0) { avviaServer(maxRate); }
+
+private:
+    void avviaServer(long maxRate)
     {
         char tmpl[] = "/tmp/corvane-ftp-XXXXXX";
         if (!mkdtemp(tmpl))
@@ -55,6 +85,8 @@ public:
         std::filesystem::create_directories(m_dir + "/empty");
         chmod(m_root.c_str(), 0755);
         chmod((m_dir + "/empty").c_str(), 0755);
+        if (!m_account.utente.empty())
+            preparaAccount();
         for (int tentativo = 0; tentativo < 5 && m_pid <= 0; ++tentativo) {
             m_port = portaLibera();
             scriviConfigurazione(maxRate);
@@ -65,6 +97,8 @@ public:
             throw std::runtime_error("vsftpd non è partito: " + leggi(m_dir + "/vsftpd.out"));
         }
     }
+
+public:
 
     ~FtpServerProcess()
     {
@@ -140,17 +174,59 @@ private:
         return ntohs(a.sin_port);
     }
 
+    // The password file (SHA-512 crypt, made by openssl) and the PAM service.
+    void preparaAccount()
+    {
+        std::string suffisso = m_dir.substr(m_dir.rfind('-') + 1);
+        for (char& c : suffisso)
+            c = char(std::tolower(static_cast<unsigned char>(c))); // PAM lower-cases service names
+        m_servizioPam = "corvane-ftp-" + std::to_string(getpid()) + "-" + suffisso;
+        const std::string chiave = m_dir + "/chiave";
+        {
+            std::ofstream(chiave) << m_account.password << "\n";
+            chmod(chiave.c_str(), 0600);
+        }
+        std::string hash;
+        if (FILE* p = popen(("openssl passwd -6 -in '" + chiave + "' 2>/dev/null").c_str(), "r")) {
+            char riga[512];
+            if (fgets(riga, sizeof riga, p))
+                hash = riga;
+            pclose(p);
+        }
+        std::filesystem::remove(chiave);
+        while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r'))
+            hash.pop_back();
+        if (hash.rfind("$6$", 0) != 0) {
+            cleanup();
+            throw std::runtime_error("openssl passwd non riuscito");
+        }
+        const std::string passwd = m_dir + "/passwd";
+        std::ofstream(passwd) << m_account.utente << ":" << hash << "\n";
+        chmod(passwd.c_str(), 0600);
+        std::ofstream("/etc/pam.d/" + m_servizioPam) << "auth required pam_pwdfile.so pwdfile=" << passwd << "\n"
+                                                    << "account required pam_permit.so\n"
+                                                    << "session required pam_permit.so\n";
+    }
+
     void scriviConfigurazione(long maxRate) const
     {
         std::ofstream conf(m_dir + "/vsftpd.conf");
         conf << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << m_port << "\n"
-             << "background=NO\nanonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\n"
-             << "anon_root=" << m_root << "\nsecure_chroot_dir=" << m_dir << "/empty\n"
-             << "ftp_username=ftp\nwrite_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
-             << "anon_other_write_enable=YES\nanon_world_readable_only=NO\nanon_umask=000\n"
-             << "pasv_enable=YES\npasv_address=127.0.0.1\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
+             << "background=NO\nsecure_chroot_dir=" << m_dir << "/empty\n";
+        if (m_account.utente.empty())
+            conf << "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\n"
+                 << "anon_root=" << m_root << "\n"
+                 << "ftp_username=ftp\nwrite_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+                 << "anon_other_write_enable=YES\nanon_world_readable_only=NO\nanon_umask=000\n"
+                 << "anon_max_rate=" << maxRate << "\n";
+        else
+            conf << "anonymous_enable=NO\nlocal_enable=YES\nguest_enable=YES\nguest_username=ftp\n"
+                 << "virtual_use_local_privs=YES\nwrite_enable=YES\nlocal_umask=000\n"
+                 << "local_root=" << m_root << "\nchroot_local_user=YES\npam_service_name=" << m_servizioPam << "\n"
+                 << "local_max_rate=" << maxRate << "\n";
+        conf << "pasv_enable=YES\npasv_address=127.0.0.1\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
              << "xferlog_enable=YES\nvsftpd_log_file=" << m_dir << "/vsftpd.log\ndual_log_enable=NO\n"
-             << "anon_max_rate=" << maxRate << "\nmax_clients=50\nmax_per_ip=50\n";
+             << "max_clients=50\nmax_per_ip=50\n";
     }
 
     void avvia()
@@ -227,6 +303,11 @@ private:
 
     void cleanup()
     {
+        if (!m_servizioPam.empty()) {
+            std::error_code ec;
+            std::filesystem::remove("/etc/pam.d/" + m_servizioPam, ec);
+            m_servizioPam.clear();
+        }
         if (!m_dir.empty() && !std::getenv("CORVANE_KEEP_FTP_DIR")) {
             std::error_code ec;
             std::filesystem::remove_all(m_dir, ec);
@@ -234,6 +315,8 @@ private:
         m_dir.clear();
     }
 
+    Account m_account;
+    std::string m_servizioPam;
     pid_t m_pid = -1;
     int m_port = 0;
     std::string m_dir;

@@ -50,6 +50,21 @@ void digitaEInvia(const QString& testo)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
+// Counts the paint events of the progress dialog.
+class ContaDipinti : public QObject {
+public:
+    int n = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()
+            && qobject_cast<TProgressoForm*>(static_cast<QWidget*>(o)->window()))
+            ++n;
+        return false;
+    }
+};
+
 } // namespace
 
 class ImportaOrdiniFormTest : public QObject {
@@ -141,7 +156,7 @@ private slots:
 
         // The second file's orders come after the first's.
         form.EditNomeFileSelezionato->clear();
-        form.scegliFile = [&](QWidget*) { return secondo; };
+        form.scegliFile = [&](QWidget*) { return QStringList{secondo}; };
         QTest::mouseClick(form.BtnSelezionaFile, Qt::LeftButton);
         QCOMPARE(form.EditNomeFileSelezionato->text(), secondo);
         QCOMPARE(form.modello->rowCount(), 3);
@@ -163,6 +178,85 @@ private slots:
         for (const auto& o : Manager()->listaTuttiGliOrdiniTranneAnnullatiECompletati)
             trovati += o->cvDbBeanSpedizione.cvDbrif_ordine_cliente.startsWith(QLatin1String("U-")) ? 1 : 0;
         QCOMPARE(trovati, 3);
+    }
+
+    // Several large files: a progress dialog shows the files while the
+    // windows keep repainting; "Annulla" lets the file being read finish,
+    // keeps its orders and reads no further file. The files left out can be
+    // loaded afterwards: nothing is lost.
+    void fileGrandiConProgressoEAnnulla()
+    {
+        QVERIFY(accedi(QStringLiteral("ORVALIS")));
+        auto grande = [&](const QString& nome, const char* prefisso, int righe) {
+            QByteArray testo = kIntestazione;
+            for (int i = 1; i <= righe; ++i)
+                testo += prefisso + QByteArray::number(i) + ";SP-" + prefisso + QByteArray::number(i)
+                         + ";\"Maria Grazia Dell'Acqua Sanseverino\";\"Via Giovanni Battista Pergolesi 128, scala C\";"
+                           "47121;" + QStringLiteral("Forlì").toUtf8() + ";FC;\"Consegnare dopo le 14, citofonare al "
+                           "secondo piano\";2;12,75\r\n";
+            return scrivi(nome, testo);
+        };
+        const QStringList file = {grande(QStringLiteral("grande_1.csv"), "G1-", 10000),
+                                  grande(QStringLiteral("grande_2.csv"), "G2-", 1500),
+                                  grande(QStringLiteral("grande_3.csv"), "G3-", 1500)};
+        TImportaOrdiniForm form;
+        form.attesaProgressoMs = 0;
+        QVERIFY(apri(form));
+
+        // While the first file is read: the progress dialog is up, repaints,
+        // and takes the operator's click on "Annulla".
+        QStringList visto;
+        int giri = 0;
+        ContaDipinti dipinti;
+        qApp->installEventFilter(&dipinti);
+        QTimer osservatore;
+        osservatore.setInterval(20);
+        connect(&osservatore, &QTimer::timeout, [&] {
+            ++giri;
+            auto* p = qobject_cast<TProgressoForm*>(QApplication::activeModalWidget());
+            if (!p || !p->isVisible() || !visto.isEmpty())
+                return;
+            visto << p->LabelFase->text() << p->LabelFile->text() << p->LabelDettaglio->text();
+            QTest::mouseClick(p->BtnAnnulla, Qt::LeftButton);
+            visto << p->LabelFase->text();
+        });
+        osservatore.start();
+        form.EditNomeFileSelezionato->clear();
+        digitaEInvia(QLatin1Char('"') + file.join(QStringLiteral("\" \"")) + QLatin1Char('"'));
+        osservatore.stop();
+        qApp->removeEventFilter(&dipinti);
+
+        QCOMPARE(visto.value(0), QStringLiteral("Lettura dei file ordini"));
+        QCOMPARE(visto.value(1), QStringLiteral("File 1 di 3: grande_1.csv"));
+        QVERIFY2(visto.value(2).startsWith(QStringLiteral("0 ordini letti; ")), qPrintable(visto.value(2)));
+        QVERIFY2(dipinti.n > 0, "the progress dialog painted while the file was read");
+        QVERIFY2(giri >= 3, "the event loop ran while the file was read");
+        QVERIFY2(visto.value(3).contains(QStringLiteral("interruzione dopo il file in corso")), qPrintable(visto.value(3)));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TProgressoForm*>(w) || !w->isVisible());
+
+        // The file being read when "Annulla" came is there whole, nothing after it.
+        QCOMPARE(form.modello->rowCount(), 10000);
+        QCOMPARE(form.modello->testo(0, ImportaOrdiniModel::ColRifOrdine), QStringLiteral("G1-1"));
+        QCOMPARE(form.modello->testo(9999, ImportaOrdiniModel::ColRifOrdine), QStringLiteral("G1-10000"));
+        QCOMPARE(form.modello->testo(9999, ImportaOrdiniModel::ColDestCitta), QStringLiteral("Forlì"));
+        QCOMPARE(m_interazione->messaggi.size(), 1);
+        QVERIFY2(m_interazione->messaggi.front().startsWith(QStringLiteral("Importazione interrotta")),
+                 qPrintable(m_interazione->messaggi.front()));
+        QVERIFY(m_interazione->messaggi.front().endsWith(QStringLiteral("file non letti: grande_2.csv, grande_3.csv")));
+        QVERIFY(form.BtnConfermaCaricamento->isEnabled());
+        QVERIFY(form.BtnSelezionaFile->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), form.EditNomeFileSelezionato);
+
+        // The two files left out, chosen again, come after the first one's orders.
+        form.scegliFile = [&](QWidget*) { return file.mid(1); };
+        QTest::mouseClick(form.BtnSelezionaFile, Qt::LeftButton);
+        QCOMPARE(form.EditNomeFileSelezionato->text(),
+                 QLatin1Char('"') + file[1] + QStringLiteral("\" \"") + file[2] + QLatin1Char('"'));
+        QCOMPARE(form.modello->rowCount(), 13000);
+        QCOMPARE(form.modello->testo(10000, ImportaOrdiniModel::ColRifOrdine), QStringLiteral("G2-1"));
+        QCOMPARE(form.modello->testo(12999, ImportaOrdiniModel::ColRifOrdine), QStringLiteral("G3-1500"));
+        QCOMPARE(m_interazione->messaggi.size(), 1);
     }
 
     void domandaDelTracciato()
