@@ -41,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoMossa{M::Stampa, {S::DaStampare}, S::DaInviare, S::DaInviare, false},
                     CasoMossa{M::Invia, {S::DaInviare}, S::Completato, S::Completato, true},
                     CasoMossa{M::AnnullaStampa, {S::DaInviare}, S::Annullato, S::Annullato, false},
-                    CasoMossa{M::Ripristina, {S::Annullato}, S::DaInviare, S::Nuovo, false}));
+                    CasoMossa{M::Ripristina, {S::Annullato}, S::DaInviare, S::Nuovo, false}),
+    [](const testing::TestParamInfo<CasoMossa>& info) {
+        static const char* const nomi[] = {"Conferma", "Elimina", "Stampa", "Invia", "AnnullaStampa", "Ripristina"};
+        return std::string(nomi[int(info.param.mossa)]);
+    });
 
 TEST(StatiOrdine, EveryMoveHasOneRowAndOnlyTheServerCompletes)
 {
