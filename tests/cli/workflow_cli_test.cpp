@@ -139,7 +139,7 @@ TEST_F(WorkflowCli, ShopUpdateFailureAfterPrinting)
     ASSERT_TRUE(risposta && risposta->status == 200);
 
     const QString aperti = m_docs.filePath(QStringLiteral("aperti.txt"));
-    m_env.insert(QStringLiteral("CORVANE_OPEN_LOG"), aperti);
+    m_cli.variabile(QStringLiteral("CORVANE_OPEN_LOG"), aperti);
     const Esito e = corvane({"labels", "print", QString::number(daStampare), "--yes", "--open"});
     EXPECT_EQ(e.codice, 1);
     EXPECT_TRUE(e.err.contains(QStringLiteral("Si è verificato un errore durante l'aggiornamento degli ordini su PrestaShop.\r\n"

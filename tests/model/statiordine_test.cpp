@@ -34,6 +34,12 @@ TEST_P(StatiOrdineTest, MoveStartsFromItsStatesOnlyAndLeadsWhereExpected)
     EXPECT_EQ(mossaStatoOrdine(c.mossa).impostataDalServer, c.dalServer);
 }
 
+std::string nomeMossa(const testing::TestParamInfo<CasoMossa>& info)
+{
+    static const char* const nomi[] = {"Conferma", "Elimina", "Stampa", "Invia", "AnnullaStampa", "Ripristina"};
+    return nomi[int(info.param.mossa)];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CicloDiVita, StatiOrdineTest,
     testing::Values(CasoMossa{M::Conferma, {S::Nuovo}, S::DaStampare, S::DaStampare, false},
@@ -42,10 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoMossa{M::Invia, {S::DaInviare}, S::Completato, S::Completato, true},
                     CasoMossa{M::AnnullaStampa, {S::DaInviare}, S::Annullato, S::Annullato, false},
                     CasoMossa{M::Ripristina, {S::Annullato}, S::DaInviare, S::Nuovo, false}),
-    [](const testing::TestParamInfo<CasoMossa>& info) {
-        static const char* const nomi[] = {"Conferma", "Elimina", "Stampa", "Invia", "AnnullaStampa", "Ripristina"};
-        return std::string(nomi[int(info.param.mossa)]);
-    });
+    nomeMossa);
 
 TEST(StatiOrdine, EveryMoveHasOneRowAndOnlyTheServerCompletes)
 {
