@@ -1,32 +1,26 @@
 // Typing orders and address-book entries through the corvane tool, with the
 // checks of the order forms, against the development server.
 
+#include "support/cli.h"
 #include "support/devserver.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Esito {
-    int codice;
-    QString out;
-    QString err;
-};
+using Esito = EsecuzioneCli;
 
 class FormsCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), m_docs.path());
-        m_env.insert(QStringLiteral("CORVANE_PASSWORD"), QStringLiteral("demo2026"));
+        m_cli.documenti(m_docs.path()).password(QStringLiteral("demo2026"));
         const Esito login = corvane({"login", "--server", QString::fromStdString(m_server.baseUrl()), "--user", "demo"});
         ASSERT_EQ(login.codice, 0) << login.err.toStdString();
     }
@@ -35,11 +29,7 @@ protected:
     {
         if (args.first() != QLatin1String("login"))
             args << QStringLiteral("--customer") << QStringLiteral("ORVALIS");
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return m_cli.esegui(args);
     }
 
     QString file(const QJsonObject& o)
@@ -65,7 +55,7 @@ protected:
 
     DevServerProcess m_server;
     QTemporaryDir m_docs;
-    QProcessEnvironment m_env;
+    CorvaneCli m_cli;
     int m_file = 0;
 };
 

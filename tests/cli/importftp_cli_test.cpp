@@ -6,6 +6,7 @@
 // orders of one file (a trigger in its database), which stays local and goes
 // in at the next run.
 
+#include "support/cli.h"
 #include "support/devserver.h"
 #include "support/ftpserver.h"
 
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -21,12 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Esito {
-    int codice;
-    QString out;
-    QString err;
-};
 
 // The customer's shop writes Windows-1252: "Forlì" must arrive as such.
 std::string fileOrdini(const QStringList& numeri)
@@ -58,25 +52,17 @@ protected:
             FtpServerProcess::Account{"tmpuser", m_password.toStdString()});
         m_ftp->cartella(std::string(kSandbox) + "/ordini/archive");
 
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), m_docs.path());
-        m_env.insert(QStringLiteral("CORVANE_PASSWORD"), QStringLiteral("demo2026"));
-        m_env.insert(QStringLiteral("CORVANE_FTP_TEST_HOST"), QStringLiteral("127.0.0.1"));
-        m_env.insert(QStringLiteral("CORVANE_FTP_TEST_PORT"), QString::number(m_ftp->port()));
-        m_env.insert(QStringLiteral("CORVANE_FTP_TEST_PASSWORD"), m_password);
-        const Esito login = corvane({"login", "--server", QString::fromStdString(m_server.baseUrl()), "--user", "demo"});
+        m_cli.documenti(m_docs.path())
+            .password(QStringLiteral("demo2026"))
+            .variabile(QStringLiteral("CORVANE_FTP_TEST_HOST"), QStringLiteral("127.0.0.1"))
+            .variabile(QStringLiteral("CORVANE_FTP_TEST_PORT"), QString::number(m_ftp->port()))
+            .variabile(QStringLiteral("CORVANE_FTP_TEST_PASSWORD"), m_password);
+        const EsecuzioneCli login = corvane({"login", "--server", QString::fromStdString(m_server.baseUrl()), "--user", "demo"});
         ASSERT_EQ(login.codice, 0) << login.err.toStdString();
     }
 
-    Esito corvane(const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-    Esito importaFtp() { return corvane({"import", "ftp", "--customer", "ORVALIS"}); }
+    EsecuzioneCli corvane(const QStringList& args) { return m_cli.esegui(args); }
+    EsecuzioneCli importaFtp() { return corvane({"import", "ftp", "--customer", "ORVALIS"}); }
 
     void sql(const std::string& istruzione)
     {
@@ -132,7 +118,7 @@ protected:
     DevServerProcess m_server;
     std::unique_ptr<FtpServerProcess> m_ftp;
     QTemporaryDir m_docs;
-    QProcessEnvironment m_env;
+    CorvaneCli m_cli;
     QString m_password;
 };
 
@@ -149,7 +135,7 @@ TEST_F(ImportFtpCli, TwoOrderFilesAndANoteRefusedFileKeptAndRetried)
     sql("CREATE TRIGGER rifiuta_prova BEFORE INSERT ON spedizione WHEN NEW.rif_cliente = 'ORV-CLI-201' "
         "BEGIN SELECT RAISE(ABORT, 'ordine rifiutato dal server di prova'); END");
 
-    Esito e = importaFtp();
+    EsecuzioneCli e = importaFtp();
     EXPECT_EQ(e.codice, 1) << e.out.toStdString() << e.err.toStdString();
     EXPECT_TRUE(e.err.contains(QStringLiteral("Errore importazione file ordini_20261211_1012.csv: Errore: ")))
         << e.err.toStdString();
@@ -198,9 +184,9 @@ TEST_F(ImportFtpCli, TwoOrderFilesAndANoteRefusedFileKeptAndRetried)
 TEST_F(ImportFtpCli, WrongTestPasswordTouchesNothing)
 {
     m_ftp->scriviFile(std::string(kSandbox) + "/ordini/ordini_1.csv", fileOrdini({QStringLiteral("ORV-CLI-301")}));
-    m_env.insert(QStringLiteral("CORVANE_FTP_TEST_PASSWORD"), QStringLiteral("sbagliata"));
+    m_cli.variabile(QStringLiteral("CORVANE_FTP_TEST_PASSWORD"), QStringLiteral("sbagliata"));
 
-    const Esito e = importaFtp();
+    const EsecuzioneCli e = importaFtp();
     EXPECT_EQ(e.codice, 1);
     EXPECT_TRUE(e.err.startsWith(QStringLiteral("Errore di connessione al server: "))) << e.err.toStdString();
     EXPECT_EQ(ordiniFtp(), (std::set<std::string>{"archive", "ordini_1.csv"}));

@@ -2,41 +2,22 @@
 // of each command and of each verb, and the Italian errors (exit code 2) for an
 // unknown option, a missing value or an unknown command, all before any server
 // is asked.
-#include <QProcess>
+#include "support/cli.h"
+
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Esito {
-    int codice = -1;
-    QString out;
-    QString err;
-};
-
-Esito esegui(const QString& programma, const QStringList& args)
+EsecuzioneCli corvane(const QStringList& args)
 {
-    // Help and errors write nothing but the tool's log, kept out of the user's Documents.
-    static QTemporaryDir documenti;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), documenti.path());
-    p.setProcessEnvironment(env);
-    p.start(programma, args);
-    EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return CorvaneCli().esegui(args, {}, 30000);
 }
 
-Esito corvane(const QStringList& args)
+EsecuzioneCli devserver(const QStringList& args)
 {
-    return esegui(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
-}
-
-Esito devserver(const QStringList& args)
-{
-    return esegui(QStringLiteral(CORVANE_BINARY_DIR "/src/devserver/corvane-devserver"), args);
+    return CorvaneCli().programma(QStringLiteral(CORVANE_BINARY_DIR "/src/devserver/corvane-devserver")).esegui(args, {}, 30000);
 }
 
 // Every row of the "Opzioni:" block names an option and says what it does.
@@ -76,7 +57,7 @@ const QStringList kOpzioniServer = {QStringLiteral("--server URL"), QStringLiter
 TEST_P(AiutoCli, PrintsTheOptionsInItalianAndExitsZero)
 {
     const Aiuto& c = GetParam();
-    const Esito e = corvane(c.args);
+    const EsecuzioneCli e = corvane(c.args);
     const std::string dove = c.args.join(' ').toStdString();
     EXPECT_EQ(e.codice, 0) << dove << "\n" << e.err.toStdString();
     EXPECT_TRUE(e.err.isEmpty()) << dove << ": " << e.err.toStdString();
@@ -131,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AiutoDevServer, PrintsEveryOptionAndExitsZero)
 {
-    const Esito e = devserver({"--help"});
+    const EsecuzioneCli e = devserver({"--help"});
     EXPECT_EQ(e.codice, 0) << e.err.toStdString();
     EXPECT_TRUE(e.out.startsWith(QStringLiteral("Uso: corvane-devserver"))) << e.out.toStdString();
     for (const char* t : {"--host H", "--port N", "--db FILE", "--seed-demo", "--demo-user NOME", "--demo-password TESTO",
@@ -154,7 +135,7 @@ class ErroriRiga : public ::testing::TestWithParam<Errore> {};
 TEST_P(ErroriRiga, AreItalianOnStderrWithExitCodeTwo)
 {
     const Errore& c = GetParam();
-    const Esito e = c.server ? devserver(c.args) : corvane(c.args);
+    const EsecuzioneCli e = c.server ? devserver(c.args) : corvane(c.args);
     const std::string dove = c.args.join(' ').toStdString();
     EXPECT_EQ(e.codice, 2) << dove << "\n" << e.err.toStdString();
     EXPECT_TRUE(e.out.isEmpty()) << dove << ": " << e.out.toStdString();

@@ -1,7 +1,6 @@
 #include "foundation/zlibbase64.h"
 #include "protocol/actions.h"
-
-#include <QProcess>
+#include "support/cli.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +14,8 @@ struct CliRun {
 
 CliRun corvane(const QStringList& args, const QByteArray& input)
 {
-    QProcess p;
-    p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(input);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    const EsecuzioneCli e = CorvaneCli().esegui(args, input, 30000);
+    return {e.codice, e.outBytes, e.err.toUtf8()};
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // development server: new -> confirm -> print (A4, then ZPL to a printer that
 // is a file) -> manifest -> send; labels and manifest read back from the PDFs.
 
+#include "support/cli.h"
 #include "support/devserver.h"
-#include "strumentipdf.h"
+#include "support/strumentipdf.h"
 
 #include <httplib.h>
 
@@ -20,20 +21,13 @@
 
 namespace {
 
-struct Esito {
-    int codice;
-    QString out;
-    QString err;
-};
+using Esito = EsecuzioneCli;
 
 class WorkflowCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), m_docs.path());
-        m_env.insert(QStringLiteral("CORVANE_TEMPLATES_DIR"), QStringLiteral(CORVANE_SOURCE_DIR "/data/templates"));
-        m_env.insert(QStringLiteral("CORVANE_PASSWORD"), QStringLiteral("demo2026"));
+        m_cli.documenti(m_docs.path()).modelliSorgente().password(QStringLiteral("demo2026"));
         const Esito login = corvane({"login", "--server", QString::fromStdString(m_server.baseUrl()), "--user", "demo"});
         ASSERT_EQ(login.codice, 0) << login.err.toStdString();
     }
@@ -43,11 +37,7 @@ protected:
         args << QStringLiteral("--customer") << QStringLiteral("VISTARO");
         if (args.first() == QLatin1String("login"))
             args.removeLast(), args.removeLast();
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return m_cli.esegui(args);
     }
 
     // id -> order row of `orders list --json`.
@@ -63,7 +53,7 @@ protected:
 
     DevServerProcess m_server;
     QTemporaryDir m_docs;
-    QProcessEnvironment m_env;
+    CorvaneCli m_cli;
 };
 
 } // namespace
@@ -149,7 +139,7 @@ TEST_F(WorkflowCli, ShopUpdateFailureAfterPrinting)
     ASSERT_TRUE(risposta && risposta->status == 200);
 
     const QString aperti = m_docs.filePath(QStringLiteral("aperti.txt"));
-    m_env.insert(QStringLiteral("CORVANE_OPEN_LOG"), aperti);
+    m_cli.variabile(QStringLiteral("CORVANE_OPEN_LOG"), aperti);
     const Esito e = corvane({"labels", "print", QString::number(daStampare), "--yes", "--open"});
     EXPECT_EQ(e.codice, 1);
     EXPECT_TRUE(e.err.contains(QStringLiteral("Si è verificato un errore durante l'aggiornamento degli ordini su PrestaShop.\r\n"
@@ -223,19 +213,14 @@ TEST_F(WorkflowCli, CommandsLogLikeTheWindowWithoutSecrets)
 TEST_F(WorkflowCli, CommandsWithoutEarlierLoginFollowTheCustomersParameters)
 {
     QTemporaryDir docs;
-    QProcessEnvironment env = m_env;
-    env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), docs.path()); // no settings file at all
+    CorvaneCli cli;
+    cli.documenti(docs.path()).modelliSorgente().password(QStringLiteral("demo2026")); // no settings file at all
+    cli.cartellaDiLavoro(QDir::homePath());
     const QString server = QString::fromStdString(m_server.baseUrl());
     auto esegui = [&](QStringList args, const char* cliente) {
         args << QStringLiteral("--server") << server << QStringLiteral("--user") << QStringLiteral("demo")
              << QStringLiteral("--customer") << QLatin1String(cliente);
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QDir::homePath());
-        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return Esito{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                     QString::fromUtf8(p.readAllStandardError())};
+        return cli.esegui(args);
     };
     auto unoStampato = [&](const char* cliente) {
         const Esito e = esegui({"orders", "list", "--state", "3", "--json"}, cliente);
@@ -288,17 +273,12 @@ TEST_F(WorkflowCli, InstalledProgramFindsItsTemplatesFromAnyWorkingFolder)
 
     const auto stampati = ordini(3);
     ASSERT_FALSE(stampati.empty());
-    QProcessEnvironment env = m_env;
-    env.remove(QStringLiteral("CORVANE_TEMPLATES_DIR"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QStringLiteral("/"));
-    p.start(prefisso.filePath(QStringLiteral("bin/corvane")),
-            {"labels", "reprint", QString::number(stampati.begin()->first), "--customer", "VISTARO"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
-    const QString pdf = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    CorvaneCli installato;
+    installato.documenti(m_docs.path()).password(QStringLiteral("demo2026")).senzaVariabile(QStringLiteral("CORVANE_TEMPLATES_DIR"));
+    installato.programma(prefisso.filePath(QStringLiteral("bin/corvane"))).cartellaDiLavoro(QStringLiteral("/"));
+    const Esito e = installato.esegui({"labels", "reprint", QString::number(stampati.begin()->first), "--customer", "VISTARO"});
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    const QString pdf = e.out.trimmed();
     ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
     EXPECT_TRUE(StrumentiPdf::testo(pdf).contains(QLatin1String("CODICE SERVIZIO")));
 }

@@ -1,6 +1,6 @@
 // The remote actions against a real dev server over loopback HTTP.
 
-#include "devserver/devserverclient.h"
+#include "devserverclient.h"
 #include "foundation/formato.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "devserver/sqlitedb.h"
 #include "protocol/actions.h"
-#include "support/devserver.h"
+#include "support/devserversuite.h"
 
 #include <httplib.h>
 
@@ -75,19 +75,6 @@ inline CvBeanList<TBeanSpedizione> listaOrdini(const std::string& baseUrl, const
     EXPECT_EQ(resp.beanMeta.codErrore, 0) << resp.beanMeta.infoErrore.toStdString();
     return std::move(*resp.listBeanSpedizione);
 }
-
-// One server for every case of a suite: the demo data is the same at each start.
-class DevServerSuite : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_server = new DevServerProcess(); }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-    static const std::string& url() { return s_server->baseUrl(); }
-    static inline DevServerProcess* s_server = nullptr;
-};
 
 // Sets a user's access level straight in the server's database (the server
 // reads it at every call).

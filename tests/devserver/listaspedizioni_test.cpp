@@ -6,7 +6,7 @@
 #include "devserver/codificarisposta.h"
 #include "devserver/demodata.h"
 #include "devserver/devactions.h"
-#include "devserver/devserverclient.h"
+#include "devserverclient.h"
 
 #include <sqlite3.h>
 

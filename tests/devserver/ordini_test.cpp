@@ -1,6 +1,6 @@
 // readordini: the standard CSV layout and the customer layouts.
 
-#include "devserver/devserverclient.h"
+#include "devserverclient.h"
 #include "foundation/zlibbase64.h"
 
 namespace {

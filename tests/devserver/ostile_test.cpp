@@ -3,7 +3,7 @@
 // not learn or change.
 
 #include "devserver/devactions.h"
-#include "devserver/devserverclient.h"
+#include "devserverclient.h"
 #include "foundation/zlibbase64.h"
 #include "support/hostileserver.h"
 

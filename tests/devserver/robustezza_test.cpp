@@ -1,7 +1,7 @@
 // Bad bodies, the update service, the admin switches and the shutdown.
 
 #include "devserver/devserver.h"
-#include "devserver/devserverclient.h"
+#include "devserverclient.h"
 #include "foundation/zlibbase64.h"
 
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 #include "documents/mxpdf.h"
 #include "documents/trfilemodellodocumentopdf.h"
 
-#include "strumentipdf.h"
+#include "support/strumentipdf.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "documents/mxpdf.h"
 #include "documents/winansi.h"
 
-#include "strumentipdf.h"
+#include "support/strumentipdf.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "documents/mxpdf.h"
 #include "documents/adattatestopdf.h"
 
-#include "strumentipdf.h"
+#include "support/strumentipdf.h"
 
 #include <QDir>
 #include <QFile>

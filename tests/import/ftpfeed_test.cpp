@@ -12,8 +12,6 @@
 
 #include <functional>
 
-DevServerProcess* ImportServerTest::server = nullptr;
-
 namespace {
 
 namespace Feed = CvlServiceFtpOrvalis;

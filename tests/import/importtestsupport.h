@@ -9,37 +9,27 @@
 #include "session/manager.h"
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
-#include "support/devserver.h"
+#include "support/ambiente.h"
+#include "support/devserversuite.h"
 #include "support/ftpserver.h"
-
-#include "session/sessiontestsupport.h"
+#include "support/sessione.h"
 
 #include <gtest/gtest.h>
 
-class ImportServerTest : public ::testing::Test {
+class ImportServerTest : public DevServerSuite {
 protected:
-    static void SetUpTestSuite() { server = new DevServerProcess(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void TearDown() override
     {
-        SetManager(nullptr);
-        SetManagerParametri(nullptr);
-        SetSessionLib(nullptr);
+        chiudiSessione();
         ftpMode() = FtpMode{};
     }
 
     // Logged in, with `cliente` as the current customer and its parameters loaded.
     void accedi(const QString& cliente)
     {
-        docs.writeIni(QStringLiteral("[Url]\r\nserver=") + QString::fromStdString(server->baseUrl()) + QStringLiteral("\r\n"));
-        ASSERT_TRUE(PreparaSessioneNonAutenticata(notifier).isOk);
-        const TMxEsito login = Login(FormToBeanAutenticazione(QStringLiteral("demo"), QStringLiteral("demo2026")));
+        docs.writeIni(QStringLiteral("[Url]\r\nserver=") + QString::fromStdString(url()) + QStringLiteral("\r\n"));
+        const TMxEsito login = accediDemo(notifier, cliente);
         ASSERT_TRUE(login.isOk) << login.ResError.toStdString();
-        InizializzaSessioneAutenticata(cliente);
         ASSERT_EQ(SessionLib()->getCodiceCliente(), cliente);
     }
 
@@ -53,7 +43,6 @@ protected:
         return n;
     }
 
-    static DevServerProcess* server;
     TempDocuments docs;
     LogCapture log;
     RecordingNotifier notifier;

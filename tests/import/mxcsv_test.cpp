@@ -2,6 +2,7 @@
 // detection and the Windows-1252 decoding of the shop files.
 
 #include "import/mxcsv.h"
+#include "support/nomicasi.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRiga{"no quoting: quotes are plain characters", "\"a;b\";c", QChar(), {"\"a", "b\"", "c"}},
         CasoRiga{"no quoting: trailing separator", "a;", QChar(), {"a", ""}},
         CasoRiga{"only delimiters", ";;", kVirgolette, {"", "", ""}}),
-    [](const auto& info) { return "caso" + std::to_string(info.index); });
+    NomeDelCaso());
 
 QStringList leggiTutto(TMxCsvParser& p, QList<QStringList>* valori = nullptr)
 {

@@ -34,6 +34,12 @@ TEST_P(StatiOrdineTest, MoveStartsFromItsStatesOnlyAndLeadsWhereExpected)
     EXPECT_EQ(mossaStatoOrdine(c.mossa).impostataDalServer, c.dalServer);
 }
 
+std::string nomeMossa(const testing::TestParamInfo<CasoMossa>& info)
+{
+    static const char* const nomi[] = {"Conferma", "Elimina", "Stampa", "Invia", "AnnullaStampa", "Ripristina"};
+    return nomi[int(info.param.mossa)];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CicloDiVita, StatiOrdineTest,
     testing::Values(CasoMossa{M::Conferma, {S::Nuovo}, S::DaStampare, S::DaStampare, false},
@@ -41,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoMossa{M::Stampa, {S::DaStampare}, S::DaInviare, S::DaInviare, false},
                     CasoMossa{M::Invia, {S::DaInviare}, S::Completato, S::Completato, true},
                     CasoMossa{M::AnnullaStampa, {S::DaInviare}, S::Annullato, S::Annullato, false},
-                    CasoMossa{M::Ripristina, {S::Annullato}, S::DaInviare, S::Nuovo, false}));
+                    CasoMossa{M::Ripristina, {S::Annullato}, S::DaInviare, S::Nuovo, false}),
+    nomeMossa);
 
 TEST(StatiOrdine, EveryMoveHasOneRowAndOnlyTheServerCompletes)
 {

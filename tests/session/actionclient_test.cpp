@@ -2,7 +2,7 @@
 
 #include "session/sessionlib.h"
 
-#include "sessiontestsupport.h"
+#include "support/ambiente.h"
 
 #include <gtest/gtest.h>
 

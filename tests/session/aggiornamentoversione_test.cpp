@@ -5,9 +5,9 @@
 #include "foundation/cvlpath.h"
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
-#include "session/sessiontestsupport.h"
+#include "support/ambiente.h"
 #include "support/aggiornamenti.h"
-#include "support/devserver.h"
+#include "support/devserversuite.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(IndirizzoRichiesta, computerNameIsOneEncodedValue)
               QStringLiteral("https://h.it/area%20prova/update/getversion.php?major=1&minor=32&id=X"));
 }
 
-class AggiornamentoVersioneTest : public ::testing::Test {
+class AggiornamentoVersioneTest : public DevServerSuite {
 protected:
     static void SetUpTestSuite()
     {
@@ -120,7 +120,7 @@ protected:
         if (!s_cert->ok)
             return;
         s_area = std::make_unique<AreaFile>();
-        s_server = std::make_unique<DevServerProcess>(std::vector<std::string>{
+        avviaServer({
             "--files", s_area->path().toStdString(), "--tls-cert", s_cert->cert.toStdString(), "--tls-key",
             s_cert->key.toStdString()});
     }
@@ -142,7 +142,6 @@ protected:
 
     static inline std::unique_ptr<CertificatoTls> s_cert;
     static inline std::unique_ptr<AreaFile> s_area;
-    static inline std::unique_ptr<DevServerProcess> s_server;
     TempDocuments m_documenti;
     LogCapture m_log;
     TImpostazioniAggiornamento m_impostazioni;

@@ -1,6 +1,6 @@
 #include "session/manager.h"
 
-#include "sessiontestsupport.h"
+#include "support/ambiente.h"
 
 #include <gtest/gtest.h>
 

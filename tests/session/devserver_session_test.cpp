@@ -8,9 +8,9 @@
 #include "session/login.h"
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
-#include "support/devserver.h"
-
-#include "sessiontestsupport.h"
+#include "support/ambiente.h"
+#include "support/devserversuite.h"
+#include "support/sessione.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@
 
 namespace {
 
-class DevServerSessionTest : public ::testing::Test {
+class DevServerSessionTest : public DevServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = new DevServerProcess();
+        avviaServer();
         // A user who may work for one customer only.
-        TSqliteDb db(QString::fromStdString(server->dbPath()));
+        TSqliteDb db(QString::fromStdString(s_server->dbPath()));
         const int id = DemoData::creaUtente(db, QStringLiteral("solo"), QStringLiteral("solo2026"),
                                             int(TLivelloAccesso::Ecommerce));
         auto link = db.prepare("INSERT OR IGNORE INTO utente_cliente (id_utente, id_cliente) VALUES (?, ?)");
@@ -34,19 +34,9 @@ protected:
         link.bindInt(2, DemoData::kIdVistaro);
         link.step();
     }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void TearDown() override
-    {
-        SetManager(nullptr);
-        SetManagerParametri(nullptr);
-        SetSessionLib(nullptr);
-    }
+    void TearDown() override { chiudiSessione(); }
 
-    static QString baseUrl() { return QString::fromStdString(server->baseUrl()); }
+    static QString baseUrl() { return QString::fromStdString(s_server->baseUrl()); }
 
     // A settings file naming the server, then a fresh session as at start-up.
     void prepara(const QString& url = baseUrl())
@@ -60,19 +50,16 @@ protected:
     }
     static void admin(const std::string& path)
     {
-        httplib::Client client("127.0.0.1", server->port());
+        httplib::Client client("127.0.0.1", s_server->port());
         auto res = client.Post(path.c_str());
         ASSERT_TRUE(res) << path;
         ASSERT_EQ(res->status, 200) << path << ": " << res->body;
     }
 
-    static DevServerProcess* server;
     TempDocuments docs;
     LogCapture log;
     RecordingNotifier notifier;
 };
-
-DevServerProcess* DevServerSessionTest::server = nullptr;
 
 TEST_F(DevServerSessionTest, loginOutcomes)
 {

@@ -1,6 +1,6 @@
 #include "platform/inifile.h"
 
-#include "sessiontestsupport.h"
+#include "support/ambiente.h"
 
 #include <gtest/gtest.h>
 

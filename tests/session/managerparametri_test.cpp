@@ -4,7 +4,7 @@
 #include "platform/inifile.h"
 #include "session/sessionlib.h"
 
-#include "sessiontestsupport.h"
+#include "support/ambiente.h"
 
 #include <gtest/gtest.h>
 

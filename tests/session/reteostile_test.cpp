@@ -9,7 +9,7 @@
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
 
-#include "sessiontestsupport.h"
+#include "support/ambiente.h"
 #include "support/hostileserver.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "foundation/cvllogger.h"
 #include "startup/loginform.h"
-#include "ui/finestretestsupport.h"
+#include "support/finestre.h"
 #include "ui/hooks.h"
 
 #include <QApplication>

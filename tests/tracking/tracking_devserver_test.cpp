@@ -7,13 +7,14 @@
 #include "session/manager.h"
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
-#include "support/devserver.h"
+#include "support/ambiente.h"
+#include "support/cli.h"
+#include "support/devserversuite.h"
+#include "support/sessione.h"
 #include "tracking/coloritracking.h"
 #include "tracking/eventitracking.h"
 #include "tracking/riepilogotracking.h"
 #include "tracking/trackinggridmodel.h"
-
-#include "session/sessiontestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,38 +23,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <set>
 
 namespace {
 
-class TrackingServerTest : public ::testing::Test {
+class TrackingServerTest : public DevServerSuite {
 protected:
-    static void SetUpTestSuite() { server = new DevServerProcess(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         docs.writeIni(QStringLiteral("[Url]\r\nserver=") + baseUrl() + QStringLiteral("\r\n"));
-        ASSERT_TRUE(PreparaSessioneNonAutenticata(notifier).isOk);
-        ASSERT_TRUE(Login(FormToBeanAutenticazione(QStringLiteral("demo"), QStringLiteral("demo2026"))).isOk);
-        InizializzaSessioneAutenticata(QStringLiteral("VISTARO"));
+        const TMxEsito login = accediDemo(notifier, QStringLiteral("VISTARO"));
+        ASSERT_TRUE(login.isOk) << login.ResError.toStdString();
         Manager()->LoadSoloOrdiniCompletatiConDatiTracking();
         ASSERT_TRUE(notifier.messages.isEmpty()) << notifier.messages.join(QLatin1Char('|')).toStdString();
     }
-    void TearDown() override
-    {
-        SetManager(nullptr);
-        SetManagerParametri(nullptr);
-        SetSessionLib(nullptr);
-    }
-    static QString baseUrl() { return QString::fromStdString(server->baseUrl()); }
+    void TearDown() override { chiudiSessione(); }
+    static QString baseUrl() { return QString::fromStdString(s_server->baseUrl()); }
     static std::vector<TBeanSpedizione*> completati()
     {
         std::vector<TBeanSpedizione*> v;
@@ -69,26 +56,15 @@ protected:
         return nullptr;
     }
 
-    struct Esecuzione {
-        int code;
-        QString out;
-        QString err;
-    };
+    using Esecuzione = EsecuzioneCli;
     Esecuzione corvane(QStringList args)
     {
         args << QStringLiteral("--server") << baseUrl() << QStringLiteral("--user") << QStringLiteral("demo")
              << QStringLiteral("--customer") << QStringLiteral("VISTARO");
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), docs.path());
-        env.insert(QStringLiteral("CORVANE_PASSWORD"), QStringLiteral("demo2026"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        CorvaneCli cli;
+        return cli.documenti(docs.path()).password(QStringLiteral("demo2026")).esegui(args);
     }
 
-    static DevServerProcess* server;
     TempDocuments docs;
     class Raccolti final : public Notifier {
     public:
@@ -96,8 +72,6 @@ protected:
         QStringList messages;
     } notifier;
 };
-
-DevServerProcess* TrackingServerTest::server = nullptr;
 
 TEST_F(TrackingServerTest, DemoShowsEveryColourAndEveryDashboardRow)
 {
@@ -178,7 +152,7 @@ TEST_F(TrackingServerTest, RefusedEventGivesTheServersText)
 TEST_F(TrackingServerTest, CommandLineListsExportsAndRecords)
 {
     const Esecuzione tutte = corvane({QStringLiteral("tracking"), QStringLiteral("list"), QStringLiteral("--json")});
-    ASSERT_EQ(tutte.code, 0) << tutte.err.toStdString();
+    ASSERT_EQ(tutte.codice, 0) << tutte.err.toStdString();
     const QJsonArray righe = QJsonDocument::fromJson(tutte.out.toUtf8()).array();
     ASSERT_EQ(size_t(righe.size()), completati().size());
     EXPECT_GT(righe[0].toObject()[QStringLiteral("id_spedizione")].toInt(),
@@ -187,7 +161,7 @@ TEST_F(TrackingServerTest, CommandLineListsExportsAndRecords)
 
     const Esecuzione transito = corvane({QStringLiteral("tracking"), QStringLiteral("list"), QStringLiteral("--state"),
                                          QStringLiteral("transito"), QStringLiteral("--json")});
-    ASSERT_EQ(transito.code, 0) << transito.err.toStdString();
+    ASSERT_EQ(transito.codice, 0) << transito.err.toStdString();
     const QJsonArray inTransito = QJsonDocument::fromJson(transito.out.toUtf8()).array();
     ASSERT_FALSE(inTransito.isEmpty());
     for (const auto& r : inTransito)
@@ -195,12 +169,12 @@ TEST_F(TrackingServerTest, CommandLineListsExportsAndRecords)
 
     const Esecuzione vuoto = corvane({QStringLiteral("tracking"), QStringLiteral("list"), QStringLiteral("--from"),
                                       QStringLiteral("2020-01-01"), QStringLiteral("--to"), QStringLiteral("31/12/2020")});
-    ASSERT_EQ(vuoto.code, 0) << vuoto.err.toStdString();
+    ASSERT_EQ(vuoto.codice, 0) << vuoto.err.toStdString();
     EXPECT_TRUE(vuoto.out.endsWith(QStringLiteral("\n0 spedizioni\n"))) << vuoto.out.toStdString();
 
     const QString csv = docs.path() + QStringLiteral("/tracking.csv");
     const Esecuzione esporta = corvane({QStringLiteral("tracking"), QStringLiteral("export"), QStringLiteral("--csv"), csv});
-    ASSERT_EQ(esporta.code, 0) << esporta.err.toStdString();
+    ASSERT_EQ(esporta.codice, 0) << esporta.err.toStdString();
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> linee = f.readAll().split('\n');
@@ -208,7 +182,7 @@ TEST_F(TrackingServerTest, CommandLineListsExportsAndRecords)
     EXPECT_EQ(size_t(linee.size()), completati().size() + 2) << "header, one line per shipment, empty tail";
     const QString xlsx = docs.path() + QStringLiteral("/tracking.xlsx");
     const Esecuzione excel = corvane({QStringLiteral("tracking"), QStringLiteral("export"), QStringLiteral("--xlsx"), xlsx});
-    ASSERT_EQ(excel.code, 0) << excel.err.toStdString();
+    ASSERT_EQ(excel.codice, 0) << excel.err.toStdString();
     EXPECT_TRUE(QFile::exists(xlsx));
 
     const int id = inTransito[0].toObject()[QStringLiteral("id_spedizione")].toInt();
@@ -217,7 +191,7 @@ TEST_F(TrackingServerTest, CommandLineListsExportsAndRecords)
                                        QStringLiteral("--stato"), QStringLiteral("consegnata"), QStringLiteral("--hub"),
                                        QStringLiteral("Sant'Agata Bolognese"), QStringLiteral("--firma"),
                                        QStringLiteral("Rossi")});
-    ASSERT_EQ(evento.code, 0) << evento.err.toStdString();
+    ASSERT_EQ(evento.codice, 0) << evento.err.toStdString();
     EXPECT_EQ(evento.out, QStringLiteral("%1 eventi registrati per la spedizione %2\n").arg(colli).arg(id));
     Manager()->LoadSoloOrdiniCompletatiConDatiTracking();
     ASSERT_TRUE(trova(id));
@@ -244,7 +218,7 @@ TEST_F(TrackingServerTest, CommandLineListsExportsAndRecords)
     };
     for (const auto& e : errori) {
         const Esecuzione r = corvane(e.args);
-        EXPECT_EQ(r.code, e.code) << e.args.join(' ').toStdString();
+        EXPECT_EQ(r.codice, e.code) << e.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(e.testo))) << r.err.toStdString();
     }
 }

@@ -64,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Stati, ColoriStatoSpedizione,
                                            ColoreStato{5, true, kArancio, kBianco},
                                            ColoreStato{6, true, kRosso, kBianco}, ColoreStato{7, true, kBlu, kBianco},
                                            ColoreStato{8, true, kBlu, kBianco}, ColoreStato{9, false, 0, 0},
-                                           ColoreStato{-1, false, 0, 0}));
+                                           ColoreStato{-1, false, 0, 0}),
+                         [](const ::testing::TestParamInfo<ColoreStato>& info) {
+                             const int id = info.param.id;
+                             return id < 0 ? "StatoMeno" + std::to_string(-id) : "Stato" + std::to_string(id);
+                         });
 
 struct ColoreTipo {
     const char* tipo;
@@ -91,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Tipi, ColoriTipoStato,
                                            ColoreTipo{"S", true, 0xFF0000FF, 0xFFFFFFFF},
                                            ColoreTipo{"W", true, 0xFFFFA500, 0xFFFFFFFF},
                                            ColoreTipo{"R", false, 0, 0}, ColoreTipo{"c", false, 0, 0},
-                                           ColoreTipo{"", false, 0, 0}, ColoreTipo{"CC", false, 0, 0}));
+                                           ColoreTipo{"", false, 0, 0}, ColoreTipo{"CC", false, 0, 0}),
+                         [](const ::testing::TestParamInfo<ColoreTipo>& info) {
+                             // "C" and "c" are different cases: the letter is kept as it is.
+                             return *info.param.tipo ? "Tipo_" + std::string(info.param.tipo) : std::string("TipoVuoto");
+                         });
 
 // ---- dashboard
 

@@ -1,7 +1,7 @@
 // The windows against the dev server: login, main window, the order tabs and
 // their commands, the customer selector and the small dialogs.
 
-#include "tests/ui/finestretestsupport.h"
+#include "support/finestre.h"
 
 #include "protocol/beanautenticazione.h"
 #include "session/login.h"
@@ -166,10 +166,8 @@ private:
     {
         QDir().mkpath(QFileInfo(m_documenti->logPath()).absolutePath());
         CvlLogger::LogStart(QString(), m_documenti->logPath(), QString());
-        PreparaSessioneNonAutenticata(notifierGui());
-        if (!Login(FormToBeanAutenticazione(kUtente, kPassword)).isOk)
+        if (!accediDemoDaFinestra(codiceCliente))
             return false;
-        InizializzaSessioneAutenticata(codiceCliente);
         m_form = std::make_unique<TMainForm>();
         m_form->prepara();
         m_form->show();
@@ -209,9 +207,7 @@ private slots:
     void cleanup()
     {
         m_form.reset();
-        SetManager(nullptr);
-        SetManagerParametri(nullptr);
-        SetSessionLib(nullptr);
+        chiudiSessione();
         m_interazione.reset();
         m_documenti.reset();
         m_server.reset();

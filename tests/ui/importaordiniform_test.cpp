@@ -2,7 +2,7 @@
 // against the dev server: a typed file name and Enter, the layout question,
 // the yellow cells, appending, confirming; "Annulla" of the progress.
 
-#include "finestretestsupport.h"
+#include "support/finestre.h"
 
 #include "import/importaordini.h"
 #include "session/login.h"
@@ -78,10 +78,8 @@ private:
 
     bool accedi(const QString& cliente)
     {
-        PreparaSessioneNonAutenticata(notifierGui());
-        if (!Login(FormToBeanAutenticazione(QStringLiteral("demo"), QStringLiteral("demo2026"))).isOk)
+        if (!accediDemoDaFinestra(cliente))
             return false;
-        InizializzaSessioneAutenticata(cliente);
         return SessionLib()->getCodiceCliente() == cliente;
     }
     QString scrivi(const QString& nome, const QByteArray& contenuto)
@@ -115,9 +113,7 @@ private slots:
     void init() { m_interazione = std::make_unique<InterazioneRegistrata>(); }
     void cleanup()
     {
-        SetManager(nullptr);
-        SetManagerParametri(nullptr);
-        SetSessionLib(nullptr);
+        chiudiSessione();
         m_interazione.reset();
     }
     void cleanupTestCase()

@@ -1,7 +1,7 @@
 // The order forms, the address suggestions and the address books against
 // the dev server, typed into the focused widgets as an operator does.
 
-#include "tests/ui/finestretestsupport.h"
+#include "support/finestre.h"
 
 #include "foundation/cvllogger.h"
 #include "protocol/beanautenticazione.h"
@@ -41,9 +41,6 @@
 #include <memory>
 
 namespace {
-
-const QString kUtente = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("demo2026");
 
 // Runs `passo` on the modal window that the next call opens.
 void quandoSiApre(std::function<void(QWidget*)> passo)
@@ -130,10 +127,8 @@ private:
 
     bool apriMainForm(const QString& codiceCliente)
     {
-        PreparaSessioneNonAutenticata(notifierGui());
-        if (!Login(FormToBeanAutenticazione(kUtente, kPassword)).isOk)
+        if (!accediDemoDaFinestra(codiceCliente))
             return false;
-        InizializzaSessioneAutenticata(codiceCliente);
         m_form = std::make_unique<TMainForm>();
         m_form->prepara();
         m_form->show();
@@ -184,9 +179,7 @@ private slots:
     {
         m_form.reset();
         CvlLogger::LogEnd();
-        SetManager(nullptr);
-        SetManagerParametri(nullptr);
-        SetSessionLib(nullptr);
+        chiudiSessione();
         m_interazione.reset();
         m_documenti.reset();
         m_server.reset();

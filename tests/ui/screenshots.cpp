@@ -3,7 +3,7 @@
 // tracking pages, the settings dialog and the about box. Usage: ui_screenshots <folder> [suffix]
 
 #include "foundation/commandline.h"
-#include "tests/ui/finestretestsupport.h"
+#include "support/finestre.h"
 
 #include "session/login.h"
 #include "session/sessionlib.h"

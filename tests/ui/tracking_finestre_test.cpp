@@ -2,7 +2,7 @@
 // events: the detail page's filter, grids, link, exports and manual events,
 // and the dashboard's figures and drill-down.
 
-#include "tests/ui/finestretestsupport.h"
+#include "support/finestre.h"
 
 #include "session/login.h"
 #include "session/manager.h"
@@ -109,10 +109,8 @@ private:
 
     bool apriTracking(int paginaInterna)
     {
-        PreparaSessioneNonAutenticata(notifierGui());
-        if (!Login(FormToBeanAutenticazione(QStringLiteral("demo"), QStringLiteral("demo2026"))).isOk)
+        if (!accediDemoDaFinestra(QStringLiteral("VISTARO")))
             return false;
-        InizializzaSessioneAutenticata(QStringLiteral("VISTARO"));
         m_form = std::make_unique<TMainForm>();
         m_form->prepara();
         m_form->resize(1400, 800);
@@ -153,9 +151,7 @@ private slots:
     void cleanup()
     {
         m_form.reset();
-        SetManager(nullptr);
-        SetManagerParametri(nullptr);
-        SetSessionLib(nullptr);
+        chiudiSessione();
         m_interazione.reset();
         m_documenti.reset();
         m_server.reset();

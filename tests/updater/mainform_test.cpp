@@ -2,7 +2,7 @@
 // Escape acting as the button.
 #include "updater/mainform.h"
 
-#include "session/sessiontestsupport.h"
+#include "support/ambiente.h"
 #include "support/aggiornamenti.h"
 
 #include <QLabel>

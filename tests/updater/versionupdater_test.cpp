@@ -6,9 +6,9 @@
 #include "platform/httpget.h"
 #include "session/aggiornamentoversione.h"
 
-#include "session/sessiontestsupport.h"
+#include "support/ambiente.h"
 #include "support/aggiornamenti.h"
-#include "support/devserver.h"
+#include "support/devserversuite.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ const QByteArray& clientNuovo()
     return b;
 }
 
-class VersionUpdaterTest : public ::testing::Test {
+class VersionUpdaterTest : public DevServerSuite {
 protected:
     static void SetUpTestSuite()
     {
@@ -52,7 +52,7 @@ protected:
         s_area->scrivi(QStringLiteral("non-eseguibile"), QByteArrayLiteral("solo testo, non un programma\n"));
         s_area->versione(QJsonObject{{"latestMajorVersion", 1}, {"latestMinorVersion", 33}, {"latestVersion", "1.33"},
                                      {"file", "CorvaneClient"}});
-        s_server = std::make_unique<DevServerProcess>(std::vector<std::string>{
+        avviaServer({
             "--files", s_area->path().toStdString(), "--tls-cert", s_cert->cert.toStdString(), "--tls-key",
             s_cert->key.toStdString()});
     }
@@ -85,7 +85,6 @@ protected:
 
     static inline std::unique_ptr<CertificatoTls> s_cert;
     static inline std::unique_ptr<AreaFile> s_area;
-    static inline std::unique_ptr<DevServerProcess> s_server;
     TempDocuments m_documenti;
     LogCapture m_log;
     AvanzamentoRegistrato m_avanzamento;

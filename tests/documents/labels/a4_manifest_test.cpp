@@ -2,8 +2,8 @@
 #include "documents/mxpdf.h"
 #include "documents/sdautil.h"
 #include "documents/stampalabelclient.h"
-#include "labels/labelfixture.h"
-#include "strumentipdf.h"
+#include "labelfixture.h"
+#include "support/strumentipdf.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,8 +12,8 @@
 #include "documents/stampalabelclient.h"
 #include "documents/trfilemodellodocumentopdf.h"
 #include "foundation/formato.h"
-#include "labels/ordinilimite.h"
-#include "strumentipdf.h"
+#include "ordinilimite.h"
+#include "support/strumentipdf.h"
 
 #include <QDir>
 #include <QFile>

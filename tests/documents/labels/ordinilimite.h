@@ -7,7 +7,7 @@
 // prints a code or a barcode, one and many parcels, weights that do not divide
 // evenly. All share one pickup, as a manifest needs.
 
-#include "labels/labelfixture.h"
+#include "labelfixture.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "documents/sdautil.h"
-#include "labels/labelfixture.h"
+#include "labelfixture.h"
 
 #include <QDate>
 

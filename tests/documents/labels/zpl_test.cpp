@@ -1,7 +1,7 @@
 #include "documents/etichettezpl.h"
 #include "documents/stampalabelclient.h"
-#include "labels/labelfixture.h"
-#include "labels/ordinilimite.h"
+#include "labelfixture.h"
+#include "ordinilimite.h"
 
 #include <QDir>
 #include <QFile>

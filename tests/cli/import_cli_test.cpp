@@ -1,42 +1,29 @@
 // corvane import through the command line against the dev server: rows and
 // shortened cells first, stored only with --yes.
 
+#include "support/cli.h"
 #include "support/devserver.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Esito {
-    int codice;
-    QString out;
-    QString err;
-};
+using Esito = EsecuzioneCli;
 
 class ImportCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), m_docs.path());
-        m_env.insert(QStringLiteral("CORVANE_PASSWORD"), QStringLiteral("demo2026"));
+        m_cli.documenti(m_docs.path()).password(QStringLiteral("demo2026"));
         const Esito login = corvane({"login", "--server", QString::fromStdString(m_server.baseUrl()), "--user", "demo"});
         ASSERT_EQ(login.codice, 0) << login.err.toStdString();
     }
 
-    Esito corvane(const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Esito corvane(const QStringList& args) { return m_cli.esegui(args); }
     QString scrivi(const QString& nome, const QByteArray& contenuto)
     {
         QFile f(m_docs.filePath(nome));
@@ -52,7 +39,7 @@ protected:
 
     DevServerProcess m_server;
     QTemporaryDir m_docs;
-    QProcessEnvironment m_env;
+    CorvaneCli m_cli;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "strumentipdf.h"
+#include "support/strumentipdf.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,62 +2,39 @@
 // the development server.
 
 #include "protocol/beanautenticazione.h"
-#include "support/devserver.h"
-
-#include "sessiontestsupport.h"
+#include "support/ambiente.h"
+#include "support/cli.h"
+#include "support/devserversuite.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace {
 
-struct Esecuzione {
-    int code;
-    QString out;
-    QString err;
-};
+using Esecuzione = EsecuzioneCli;
 
-class CorvaneCliTest : public ::testing::Test {
+class CorvaneCliTest : public DevServerSuite {
 protected:
-    static void SetUpTestSuite() { server = new DevServerProcess(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    static QString baseUrl() { return QString::fromStdString(server->baseUrl()); }
+    static QString baseUrl() { return QString::fromStdString(s_server->baseUrl()); }
 
     Esecuzione corvane(const QStringList& args, const QString& password = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_DOCUMENTS_DIR"), docs.path());
-        env.remove(QStringLiteral("CORVANE_PASSWORD"));
-        if (!password.isEmpty())
-            env.insert(QStringLiteral("CORVANE_PASSWORD"), password);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/cli/corvane"), args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        CorvaneCli cli;
+        return cli.documenti(docs.path()).password(password).esegui(args);
     }
 
-    static DevServerProcess* server;
     TempDocuments docs;
 };
-
-DevServerProcess* CorvaneCliTest::server = nullptr;
 
 TEST_F(CorvaneCliTest, loginStoresTheAccountAndLaterCommandsUseIt)
 {
     const Esecuzione login = corvane({QStringLiteral("login"), QStringLiteral("--server"), baseUrl(), QStringLiteral("--user"),
                                QStringLiteral("demo"), QStringLiteral("--customer"), QStringLiteral("ORVALIS")},
                               QStringLiteral("demo2026"));
-    ASSERT_EQ(login.code, 0) << login.err.toStdString();
+    ASSERT_EQ(login.codice, 0) << login.err.toStdString();
     EXPECT_TRUE(login.out.contains(QStringLiteral("ORVALIS - Orvalis"))) << login.out.toStdString();
     const QString ini = docs.readIni();
     EXPECT_TRUE(ini.contains(QStringLiteral("server=") + baseUrl()));
@@ -71,7 +48,7 @@ TEST_F(CorvaneCliTest, loginStoresTheAccountAndLaterCommandsUseIt)
     for (const auto& c : cases) {
         const Esecuzione orders = corvane({QStringLiteral("orders"), QStringLiteral("list"), QStringLiteral("--state"),
                                     QString::fromLatin1(c.stato), QStringLiteral("--json")});
-        ASSERT_EQ(orders.code, 0) << orders.err.toStdString();
+        ASSERT_EQ(orders.codice, 0) << orders.err.toStdString();
         const QJsonArray righe = QJsonDocument::fromJson(orders.out.toUtf8()).array();
         EXPECT_FALSE(righe.isEmpty()) << c.stato;
         for (const auto& r : righe) {
@@ -81,7 +58,7 @@ TEST_F(CorvaneCliTest, loginStoresTheAccountAndLaterCommandsUseIt)
     }
 
     const Esecuzione params = corvane({QStringLiteral("params"), QStringLiteral("--json")});
-    ASSERT_EQ(params.code, 0) << params.err.toStdString();
+    ASSERT_EQ(params.codice, 0) << params.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(params.out.toUtf8()).object();
     EXPECT_EQ(o[QStringLiteral("stampa")].toObject()[QStringLiteral("formato_etichetta")].toString(), QStringLiteral("A4_4"));
     EXPECT_FALSE(o[QStringLiteral("parametri")].toArray().isEmpty());
@@ -107,7 +84,7 @@ TEST_F(CorvaneCliTest, failuresPrintTheItalianErrorAndExitOne)
     };
     for (const auto& c : cases) {
         const Esecuzione r = corvane(c.args, c.password);
-        EXPECT_EQ(r.code, 1) << c.caso;
+        EXPECT_EQ(r.codice, 1) << c.caso;
         EXPECT_EQ(r.err.trimmed(), QString::fromUtf8(c.errore)) << c.caso;
         EXPECT_TRUE(r.out.isEmpty()) << c.caso;
     }
