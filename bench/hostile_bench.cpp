@@ -91,6 +91,16 @@ void BM_BombaServer(benchmark::State& state)
         + base64EncodeLines(bombaZlib(qint64(1) << 30, streamCredenziali(credenziali(autenticato ? QStringLiteral("demo")
                                                                                                  : QStringLiteral("nessuno")))))
               .toStdString();
+    if (autenticato) {
+        // An ordinary call first: it clears the failures of the run without
+        // credentials (which would hold back this peer's next call) and
+        // checks the password once, as a caller's earlier calls would have.
+        TActionListServiziSupplementoRequest req;
+        req.beanAutenticazione = credenziali();
+        httplib::Client(g_server->baseUrl()).Post("/listservizisupplemento",
+                                                  req.serializza(TCodifica::Binary_Zlib_Base64).toStdString(),
+                                                  "application/json");
+    }
     const double base = mbDaStatus(g_server->pid(), "VmRSS:");
     int codiceAtteso = autenticato ? 1 : 4;
     int errori = 0;

@@ -1,7 +1,9 @@
 // Feeds every action of the dev server with valid credentials followed by
 // arbitrary members, on an in-memory database with the demo data. The first
 // byte picks the action. Any crash or sanitizer report is a fault; answers
-// with code 1 are expected.
+// with code 1 are expected. The database, the password hashes and the first
+// login are made once, before fuzzing starts, so that their cost (seconds
+// under the sanitizers) is not taken for a slow input.
 
 #include "devserver/demodata.h"
 #include "devserver/devactions.h"
@@ -27,21 +29,35 @@ struct Ambiente {
     }
 };
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+std::string corpo(const uint8_t* data, size_t size)
 {
-    static Ambiente* amb = new Ambiente();
-    if (size < 1)
-        return 0;
-    const std::string& azione = amb->azioni[data[0] % amb->azioni.size()];
     TBeanAutenticazione auth;
     auth.username = QStringLiteral("demo");
     auth.password = md5Hex(QStringLiteral("demo2026"));
     CvlStream stream;
     auth.serializza(stream);
-    stream.writeRaw(data + 1, qsizetype(size - 1));
-    const std::string body = "3_" + streamToZlibBase64(stream).toStdString();
-    amb->actions.esegui(azione, body);
+    stream.writeRaw(data, qsizetype(size));
+    return "3_" + streamToZlibBase64(stream).toStdString();
+}
+
+Ambiente* g_amb = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_amb = new Ambiente();
+    // The first call checks the password; later ones find it in the cache.
+    const uint8_t nulla = 0;
+    g_amb->actions.esegui("listservizisupplemento", corpo(&nulla, 0));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::string& azione = g_amb->azioni[data[0] % g_amb->azioni.size()];
+    g_amb->actions.esegui(azione, corpo(data + 1, size - 1));
     return 0;
 }

@@ -35,7 +35,9 @@ public:
     bool setConnettoreGuasto(const QString& codCliente, bool guasto);
 
     // The largest request body accepted, in bytes, and what it may expand to:
-    // four times the body, so a compression bomb stops there.
+    // four times the body, well above the largest list of orders the client
+    // sends in one call. A compression bomb is refused by its ratio long
+    // before that (kRatioCheckFrom).
     static constexpr size_t kMaxBody = 16u << 20;
     static constexpr qsizetype kMaxDecodificata = qsizetype(kMaxBody) * 4;
     // What the client itself allows: parcels of one order, elements of a list.

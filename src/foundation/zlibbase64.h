@@ -18,8 +18,9 @@ QByteArray zlibCompress(const QByteArray& bytes);
 inline constexpr qsizetype kMaxDecompressedBytes = qsizetype(512) << 20;
 // Past this many output bytes, a stream that expands more than
 // kMaxCompressionRatio times its input so far is taken for a compression bomb:
-// real payloads (text and numbers) stay far below it.
-inline constexpr qsizetype kRatioCheckFrom = qsizetype(16) << 20;
+// real payloads (text and numbers, even long lists of near-identical records)
+// stay far below it, and a bomb stops after one MiB of output.
+inline constexpr qsizetype kRatioCheckFrom = qsizetype(1) << 20;
 inline constexpr qsizetype kMaxCompressionRatio = 500;
 
 // Raises CvlDecodeError when the data is not one complete zlib stream, when it

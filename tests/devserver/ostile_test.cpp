@@ -110,8 +110,9 @@ TEST(DevServerOstile, SilentConnectionsAreClosed)
 }
 
 // A compression bomb costs the server no more than its limits: without valid
-// credentials it is not even inflated (code 4), with them it stops at the cap
-// (code 1).
+// credentials it is not even inflated (code 4); with them, binary or JSON, it
+// is taken for a bomb by its ratio within the first MiB of output (code 1),
+// small bombs as well as large ones.
 TEST_F(OstileTest, CompressionBombsStopEarly)
 {
     TBeanAutenticazione estraneo;
@@ -119,20 +120,69 @@ TEST_F(OstileTest, CompressionBombsStopEarly)
     estraneo.password = md5Hex(QStringLiteral("x"));
     const struct {
         const char* nome;
+        const char* prefissoCodifica;
         QByteArray prefisso;
+        qint64 zeri;
         int codice;
-    } casi[] = {{"senza credenziali", credenziali(estraneo), 4}, {"con credenziali", credenziali(credenzialiDemo()), 1}};
+        const char* motivo;
+    } casi[] = {
+        {"senza credenziali", "3_", credenziali(estraneo), qint64(1) << 30, 4, ""},
+        {"con credenziali, 1 GiB", "3_", credenziali(credenzialiDemo()), qint64(1) << 30, 1, "rapporto di compressione"},
+        {"con credenziali, 8 MiB", "3_", credenziali(credenzialiDemo()), qint64(8) << 20, 1, "rapporto di compressione"},
+        {"con credenziali, 2 MiB", "3_", credenziali(credenzialiDemo()), qint64(2) << 20, 1, "rapporto di compressione"},
+        {"JSON, 1 GiB", "2_", "{\"a\":\"", qint64(1) << 30, 1, "rapporto di compressione"},
+        {"JSON, 8 MiB", "2_", "{\"a\":\"", qint64(8) << 20, 1, "rapporto di compressione"},
+    };
     for (const auto& c : casi) {
-        const std::string corpo = "3_" + base64EncodeLines(bombaZlib(qint64(1) << 30, c.prefisso)).toStdString();
+        const std::string corpo = c.prefissoCodifica + base64EncodeLines(bombaZlib(c.zeri, c.prefisso)).toStdString();
         ASSERT_LT(corpo.size(), size_t(4) << 20);
         const auto resp = risposta<TActionListSpedizioniResponse>(postRaw(url(), "/listspedizioni", corpo));
         EXPECT_EQ(resp.beanMeta.codErrore, c.codice) << c.nome << ": " << resp.beanMeta.infoErrore.toStdString();
+        EXPECT_TRUE(resp.beanMeta.infoErrore.contains(QLatin1String(c.motivo)))
+            << c.nome << ": " << resp.beanMeta.infoErrore.toStdString();
         EXPECT_LT(resp.beanMeta.infoErrore.size(), 400);
     }
-    // JSON, compressed: the cap holds as well.
-    const std::string json = "2_" + base64EncodeLines(bombaZlib(qint64(1) << 30, "{\"a\":\"")).toStdString();
-    const auto resp = risposta<TActionListSpedizioniResponse>(postRaw(url(), "/listspedizioni", json));
-    EXPECT_EQ(resp.beanMeta.codErrore, 1) << resp.beanMeta.infoErrore.toStdString();
+}
+
+// The largest request the client sends, a list of as many orders as the
+// server takes in one call, each with its customer, courier and account and
+// long real-world fields, is within the body and decoding limits.
+TEST(DevServerOstile, LargestOrderListIsAccepted)
+{
+    DevServerProcess server;
+    const auto demo = listaOrdini(server.baseUrl(), QString(), 1);
+    ASSERT_FALSE(demo.empty());
+    CvlStream modello;
+    demo.front()->serializza(modello);
+    CvBeanList<TBeanSpedizione> ordini;
+    for (size_t i = 0; i < TDevActions::kMaxElementi; ++i) {
+        modello.rewind();
+        auto o = std::make_unique<TBeanSpedizione>();
+        o->deserializza(modello);
+        auto& s = o->cvDbBeanSpedizione;
+        s.cvDbid_spedizione = 0;
+        s.assignedid_spedizione = false;
+        s.setCvDbrif_cliente(QStringLiteral("GRANDE-%1").arg(i, 6, 10, QLatin1Char('0')));
+        s.setCvDbdest_nome(QStringLiteral("Società Agricola Forlì & Figli %1 S.r.l.").arg(i, 5, 10, QLatin1Char('0')).left(40));
+        s.setCvDbdest_indirizzo1(QStringLiteral("Via Giovanni Battista Pergolesi, %1 - Scala B").arg(i % 997 + 1).left(50));
+        s.setCvDbdest_citta(QStringLiteral("San Benedetto del Tronto"));
+        s.setCvDbdest_telefono(QStringLiteral("+39 0735 %1").arg(i * 7919 % 1000000, 7, 10, QLatin1Char('0')));
+        s.setCvDbdest_note(QStringLiteral("Consegna al piano, citofonare Bianchi; ordine n. %1 – perché è urgente").arg(i).left(80));
+        s.setCvDbimporto_contrassegno(12345.67 + double(i));
+        ordini.push_back(std::move(o));
+    }
+    TActionInsertSpedizioniRequest req;
+    req.listBeanSpedizione.lend(ordini);
+    const QByteArray corpo = req.serializza(TCodifica::Binary_Zlib_Base64).toLatin1();
+    EXPECT_LT(size_t(corpo.size()), TDevActions::kMaxBody);
+    EXPECT_LT(zlibBase64ToStream(corpo.sliced(2), TDevActions::kMaxDecodificata).size(), TDevActions::kMaxDecodificata);
+    const auto resp = chiama<TActionInsertSpedizioniResponse>(server.baseUrl(), req);
+    req.listBeanSpedizione.reclaim();
+    EXPECT_EQ(resp.beanMeta.codErrore, 0) << resp.beanMeta.infoErrore.toStdString();
+    TSqliteDb db(QString::fromStdString(server.dbPath()));
+    auto st = db.prepare("SELECT COUNT(*) FROM spedizione WHERE rif_cliente LIKE 'GRANDE-%'");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(size_t(st.columnInt(0)), TDevActions::kMaxElementi);
 }
 
 // Sizes beyond what the client itself ever sends are refused with code 1 and

@@ -157,3 +157,43 @@ TEST(ZlibBase64, BrokenCompressedTextRaises)
     for (const QString& text : cases)
         EXPECT_THROW(zlibBase64ToStream(text), CvlDecodeError) << text.left(30).toStdString();
 }
+
+// A payload that inflates more than kMaxCompressionRatio times is refused as
+// a bomb once it passes a MiB of output, however small the bomb; real data of
+// many MiB, even records that repeat almost unchanged, inflates whole.
+TEST(ZlibBase64, CompressionBombsAreRefusedByTheirRatio)
+{
+    const struct {
+        const char* nome;
+        QByteArray dati;
+        bool bomba;
+    } casi[] = {
+        {"2 MiB di zeri", QByteArray(2 << 20, '\0'), true},
+        {"1 MiB e un blocco di zeri", QByteArray((1 << 20) + (64 << 10), '\0'), true},
+        {"64 MiB di 'A'", QByteArray(64 << 20, 'A'), true},
+        {"1 MiB di zeri", QByteArray(1 << 20, '\0'), false},
+        {"20.000 righe quasi uguali", [] {
+             QByteArray righe;
+             for (int i = 0; i < 20000; ++i)
+                 righe += QStringLiteral("SDA%1;Società Agricola Forlì & Figli S.r.l.;Via Giovanni Battista "
+                                         "Pergolesi, 12;47121;Forlì;FC;IT;12345,67\r\n")
+                              .arg(i, 10, 10, QLatin1Char('0'))
+                              .toUtf8();
+             return righe;
+         }(),
+         false},
+    };
+    for (const auto& c : casi) {
+        const QByteArray compressi = zlibCompress(c.dati);
+        if (c.bomba) {
+            try {
+                zlibDecompress(compressi);
+                ADD_FAILURE() << c.nome << ": accettata";
+            } catch (const CvlDecodeError& e) {
+                EXPECT_NE(std::string(e.what()).find("rapporto di compressione"), std::string::npos) << c.nome;
+            }
+        } else {
+            EXPECT_EQ(zlibDecompress(compressi), c.dati) << c.nome;
+        }
+    }
+}
