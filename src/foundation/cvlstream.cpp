@@ -8,10 +8,27 @@ void CvlStream::throwTruncated(qsizetype n) const
 
 void CvlStream::writeStringUtf8(const QString& text)
 {
-    if (text.isEmpty()) {
+    const qsizetype n = text.size();
+    if (n == 0) {
         writeInt32(0);
         return;
     }
+    // Most texts are plain ASCII: written in place, without a UTF-8 copy.
+    const qsizetype at = m_data.size();
+    m_data.resize(at + 4 + n);
+    char* out = m_data.data() + at;
+    const auto* in = text.utf16();
+    qsizetype i = 0;
+    while (i < n && in[i] < 0x80) {
+        out[4 + i] = char(in[i]);
+        ++i;
+    }
+    if (i == n) {
+        const int32_t count = static_cast<int32_t>(n);
+        std::memcpy(out, &count, 4);
+        return;
+    }
+    m_data.truncate(at);
     const QByteArray utf8 = text.toUtf8();
     writeInt32(static_cast<int32_t>(utf8.size()));
     writeRaw(utf8.constData(), utf8.size());

@@ -130,6 +130,53 @@ QByteArray zlibCompress(const QByteArray& bytes)
     return out;
 }
 
+ZlibCompressor::ZlibCompressor() : m_zs(std::make_unique<z_stream>())
+{
+    const int rc = deflateInit2(m_zs.get(), 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    if (rc != Z_OK)
+        throw std::runtime_error(zlibMessage("compressione: ", rc, *m_zs));
+}
+
+ZlibCompressor::~ZlibCompressor()
+{
+    deflateEnd(m_zs.get());
+}
+
+void ZlibCompressor::feed(const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const qsizetype take = std::min<qsizetype>(kChunk, size);
+        m_zs->next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(data));
+        m_zs->avail_in = uInt(take);
+        data += take;
+        size -= take;
+        run(Z_NO_FLUSH);
+    }
+}
+
+QByteArray ZlibCompressor::finish()
+{
+    m_zs->next_in = nullptr;
+    m_zs->avail_in = 0;
+    run(Z_FINISH);
+    return std::move(m_out);
+}
+
+// Deflates what is pending straight into the output, 32 KiB at a time.
+void ZlibCompressor::run(int flush)
+{
+    do {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + kChunk);
+        m_zs->next_out = reinterpret_cast<unsigned char*>(m_out.data() + at);
+        m_zs->avail_out = kChunk;
+        const int rc = deflate(m_zs.get(), flush);
+        m_out.resize(at + kChunk - qsizetype(m_zs->avail_out));
+        if (rc == Z_STREAM_ERROR)
+            throw std::runtime_error(zlibMessage("compressione: ", rc, *m_zs));
+    } while (m_zs->avail_out == 0 || (flush == Z_NO_FLUSH && m_zs->avail_in != 0));
+}
+
 QByteArray zlibDecompress(QByteArrayView bytes, qsizetype maxBytes)
 {
     z_stream zs{};

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // Base64 with the standard alphabet and "=" padding, in lines of 76 characters
 // separated by CR LF. A line is closed only by a full group of three bytes, so
 // the text ends with CR LF exactly when the byte count is a non-zero multiple of 57.
@@ -14,6 +16,26 @@ QByteArray base64DecodeLenient(QByteArrayView text);
 
 // zlib at level 9 (window 15, memory level 8), 32 KiB buffers each way.
 QByteArray zlibCompress(const QByteArray& bytes);
+
+// The same compression fed in pieces while they are produced, so that a large
+// payload never sits whole in memory: finish() gives the bytes zlibCompress
+// gives for all the pieces together. Raises std::runtime_error on a zlib error.
+class ZlibCompressor {
+public:
+    ZlibCompressor();
+    ~ZlibCompressor();
+    ZlibCompressor(const ZlibCompressor&) = delete;
+    ZlibCompressor& operator=(const ZlibCompressor&) = delete;
+
+    void feed(const char* data, qsizetype size);
+    QByteArray finish();
+
+private:
+    void run(int flush);
+
+    std::unique_ptr<struct z_stream_s> m_zs;
+    QByteArray m_out;
+};
 // The largest decompressed payload accepted by default (answers of the server).
 inline constexpr qsizetype kMaxDecompressedBytes = qsizetype(512) << 20;
 // Past this many output bytes, a stream that expands more than

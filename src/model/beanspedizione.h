@@ -18,6 +18,7 @@ public:
     ~TBeanSpedizione();
     TBeanSpedizione(const TBeanSpedizione&) = delete;
     TBeanSpedizione& operator=(const TBeanSpedizione&) = delete;
+    CV_BEAN_ARENA_ALLOCATION
 
     TCvDbBeanspedizione cvDbBeanSpedizione;
     CvBeanList<TCvDbBeanspedizione_servizio_supplemento> listServiziSupplementi;

@@ -10,11 +10,17 @@
 
 #include "foundation/cvlcostanti.h"
 #include "foundation/cvlstream.h"
+#include "foundation/zlibbase64.h"
+#include "model/beanarena.h"
 
 #include <QString>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 template <class B> using CvBeanList = std::vector<std::unique_ptr<B>>;
@@ -38,6 +44,66 @@ private:
 
 namespace cvbean {
 
+// Constructor tag of the DB beans: a bean without its tree of empty parent
+// rows, for a decoder that fills every member from the stream right away and
+// creates only the parent rows that the stream says are present.
+struct Unfilled {
+    explicit Unfilled() = default;
+};
+
+template <class B> std::unique_ptr<B> makeForReading()
+{
+    if constexpr (std::is_constructible_v<B, Unfilled>)
+        return std::unique_ptr<B>(new B(Unfilled{}));
+    else
+        return std::make_unique<B>();
+}
+
+// The texts of one decoded stream: a value met again (the sender of every
+// order, the province, the country, the courier's name) shares the text
+// already built, instead of a new allocation and conversion each time.
+// Remembers the places in the stream, which must not change meanwhile.
+class SharedTexts {
+public:
+    QString text(const char* bytes, int32_t size)
+    {
+        if (size > kLongest)
+            return QString::fromUtf8(bytes, size);
+        if (!m_slots)
+            m_slots = std::make_unique<Slot[]>(kSlots);
+        Slot& slot = m_slots[hash(bytes, size) & (kSlots - 1)];
+        if (slot.size != size || std::memcmp(slot.bytes, bytes, size_t(size)) != 0) {
+            slot.bytes = bytes;
+            slot.size = size;
+            slot.text = QString::fromUtf8(bytes, size);
+        }
+        return slot.text;
+    }
+
+private:
+    static constexpr int32_t kLongest = 64;
+    static constexpr uint32_t kSlots = 1024;
+    struct Slot {
+        const char* bytes = nullptr;
+        int32_t size = 0;
+        QString text;
+    };
+    // The first and last eight bytes and the length: cheap, and enough to
+    // tell real column values apart (a collision only costs a conversion).
+    static uint32_t hash(const char* bytes, int32_t size)
+    {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        const size_t n = size_t(size);
+        std::memcpy(&head, bytes, n < 8 ? n : 8);
+        std::memcpy(&tail, bytes + (n < 8 ? 0 : n - 8), n < 8 ? n : 8);
+        const uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
+        return uint32_t(h >> 32) ^ uint32_t(h);
+    }
+
+    std::unique_ptr<Slot[]> m_slots;
+};
+
 template <class B, class V> void visitWire(B& bean, V& v)
 {
     if constexpr (requires { bean.visitWire(v); })
@@ -46,32 +112,47 @@ template <class B, class V> void visitWire(B& bean, V& v)
         bean.visit(v);
 }
 
+// Writes through a small buffer of its own and hands the stream large pieces:
+// an update of a thousand orders is over a million small items. The buffer
+// reaches the stream at the latest when the writer goes. Writing into a
+// compressor instead compresses the bytes while they are produced.
 class BinaryWriter {
 public:
-    explicit BinaryWriter(CvlStream& s) : m_s(s) {}
+    explicit BinaryWriter(CvlStream& s) : m_s(&s) {}
+    explicit BinaryWriter(ZlibCompressor& z) : m_z(&z) {}
+    // The owner flushes when done; here only what an error left behind goes.
+    ~BinaryWriter()
+    {
+        try {
+            flush();
+        } catch (...) {
+        }
+    }
+    BinaryWriter(const BinaryWriter&) = delete;
+    BinaryWriter& operator=(const BinaryWriter&) = delete;
 
-    CV_HOT void field(const char*, int32_t v) { m_s.writeInt32(v); }
-    CV_HOT void field(const char*, double v) { m_s.writeDouble(v); }
-    CV_HOT void field(const char*, bool v) { m_s.writeBool(v); }
-    CV_HOT void field(const char*, const QString& v) { m_s.writeStringUtf8(v); }
-    void field(const char*, TTracciatoOrdini v) { m_s.writeByte(static_cast<uint8_t>(v)); }
+    CV_HOT void field(const char*, int32_t v) { put(v); }
+    CV_HOT void field(const char*, double v) { put(v); }
+    CV_HOT void field(const char*, bool v) { putByte(v ? 1 : 0); }
+    CV_HOT void field(const char*, const QString& v) { text(v); }
+    void field(const char*, TTracciatoOrdini v) { putByte(static_cast<uint8_t>(v)); }
 
     template <class B> void bean(const char*, B& b) { visitWire(b, *this); }
     template <class B> void bean(const char* n, CvLendable<B>& b) { bean(n, *b); }
     template <class B> void presentBean(const char*, B& b)
     {
-        m_s.writeByte(1);
+        putByte(1);
         visitWire(b, *this);
     }
     template <class B> void parent(const char*, std::unique_ptr<B>& p)
     {
-        m_s.writeByte(p ? 1 : 0);
+        putByte(p ? 1 : 0);
         if (p)
             visitWire(*p, *this);
     }
     template <class B> void list(const char*, CvBeanList<B>& l)
     {
-        m_s.writeInt32(static_cast<int32_t>(l.size()));
+        put(static_cast<int32_t>(l.size()));
         for (auto& e : l)
             visitWire(*e, *this);
     }
@@ -79,14 +160,86 @@ public:
     template <class B> void childList(const char* n, CvBeanList<B>& l) { list(n, l); }
     void intList(const char*, const std::vector<int32_t>& l)
     {
-        m_s.writeInt32(static_cast<int32_t>(l.size()));
+        put(static_cast<int32_t>(l.size()));
         for (int32_t v : l)
-            m_s.writeInt32(v);
+            put(v);
     }
     void intList(const char* n, CvLendable<std::vector<int32_t>>& l) { intList(n, *l); }
 
+    void flush()
+    {
+        if (m_used == 0)
+            return;
+        if (m_z)
+            m_z->feed(m_buffer, qsizetype(m_used));
+        else
+            m_s->writeRaw(m_buffer, qsizetype(m_used));
+        m_used = 0;
+    }
+    void raw(const char* data, size_t n)
+    {
+        while (n > 0) {
+            if (m_used == kBuffer)
+                flush();
+            const size_t take = std::min(n, kBuffer - m_used);
+            std::memcpy(m_buffer + m_used, data, take);
+            m_used += take;
+            data += take;
+            n -= take;
+        }
+    }
+
 private:
-    CvlStream& m_s;
+    template <class T> CV_HOT void put(T v)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        if (m_used + sizeof v > kBuffer) [[unlikely]]
+            flush();
+        std::memcpy(m_buffer + m_used, &v, sizeof v);
+        m_used += sizeof v;
+    }
+    CV_HOT void putByte(uint8_t v)
+    {
+        if (m_used == kBuffer) [[unlikely]]
+            flush();
+        m_buffer[m_used++] = static_cast<char>(v);
+    }
+    // A count of UTF-8 bytes, then the bytes; plain ASCII goes straight into
+    // the buffer, anything else through a conversion.
+    CV_HOT void text(const QString& v)
+    {
+        const size_t n = size_t(v.size());
+        if (n == 0) {
+            put(int32_t(0));
+            return;
+        }
+        if (n <= kBuffer / 4) {
+            if (m_used + 4 + n > kBuffer)
+                flush();
+            char* out = m_buffer + m_used + 4;
+            const auto* in = v.utf16();
+            size_t i = 0;
+            while (i < n && in[i] < 0x80) {
+                out[i] = static_cast<char>(in[i]);
+                ++i;
+            }
+            if (i == n) {
+                const int32_t count = static_cast<int32_t>(n);
+                std::memcpy(m_buffer + m_used, &count, 4);
+                m_used += 4 + n;
+                return;
+            }
+        }
+        const QByteArray utf8 = v.toUtf8();
+        put(static_cast<int32_t>(utf8.size()));
+        raw(utf8.constData(), size_t(utf8.size()));
+    }
+
+    static constexpr size_t kBuffer = 16384;
+    CvlStream* m_s = nullptr;
+    ZlibCompressor* m_z = nullptr;
+    size_t m_used = 0;
+    char m_buffer[kBuffer];
 };
 
 // Reads into existing objects; every read is bounds-checked and raises
@@ -100,13 +253,17 @@ public:
     CV_HOT void field(const char*, bool& v) { v = m_s.readBool(); }
     CV_HOT void field(const char*, QString& v)
     {
-        // Most columns travel empty: skip building a string for them.
-        if (m_s.peekInt32IsZero()) {
-            m_s.skip(4);
+        // Most columns travel empty: no text to build for them.
+        const int32_t n = m_s.readInt32();
+        if (n == 0) {
             v.clear();
-        } else {
-            v = m_s.readStringUtf8();
+            return;
         }
+        if (n < 0) [[unlikely]]
+            throw CvlDecodeError("lunghezza di testo negativa (" + std::to_string(n) + ")");
+        const char* bytes = m_s.bytes().constData() + m_s.position();
+        m_s.skip(n);
+        v = m_texts.text(bytes, n);
     }
     void field(const char*, TTracciatoOrdini& v) { v = static_cast<TTracciatoOrdini>(m_s.readByte()); }
 
@@ -126,7 +283,7 @@ public:
             return;
         }
         if (!p)
-            p = std::make_unique<B>();
+            p = makeForReading<B>();
         read(*p);
     }
     // A negative count keeps the list the bean already has.
@@ -171,7 +328,7 @@ private:
         CvBeanList<B> fresh;
         fresh.reserve(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
-            auto e = std::make_unique<B>();
+            auto e = makeForReading<B>();
             read(*e);
             fresh.push_back(std::move(e));
         }
@@ -179,6 +336,7 @@ private:
     }
 
     CvlStream& m_s;
+    SharedTexts m_texts;
 };
 
 // The bean's own binary form: what its serializza(stream) writes.
@@ -186,10 +344,13 @@ template <class B> void writeBinary(const B& bean, CvlStream& s)
 {
     BinaryWriter w(s);
     visitWire(const_cast<B&>(bean), w);
+    w.flush();
 }
 
+// The beans that one decoding creates share a few large blocks (BeanArena).
 template <class B> void readBinary(B& bean, CvlStream& s)
 {
+    BeanArena arena;
     BinaryReader r(s);
     CvlStream::DepthGuard guard(s);
     visitWire(bean, r);

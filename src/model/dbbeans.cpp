@@ -10,6 +10,7 @@
 
 #define CV_IMPLEMENT_DBBEAN(t)                                                                                \
     TCvDbBean##t::TCvDbBean##t() { CV_TABLE_##t(CV_NOTHING, CV_CTOR_PARENT, CV_NOTHING) }                     \
+    TCvDbBean##t::TCvDbBean##t(cvbean::Unfilled) {}                                                           \
     TCvDbBean##t::~TCvDbBean##t() = default;                                                                  \
     TCvDbBean##t::TCvDbBean##t(TCvDbBean##t&&) noexcept = default;                                            \
     TCvDbBean##t& TCvDbBean##t::operator=(TCvDbBean##t&&) noexcept = default;                                 \

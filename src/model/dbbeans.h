@@ -5,9 +5,12 @@
 // (set together with the value by setCvDb<col>) and, for date-times only,
 // isCurrentTimestamp<col> (memory only). Then the parent rows tab<table>
 // (owned, possibly absent after decoding) and the child lists list<table>.
-// The constructor builds the whole tree of empty parent rows.
+// The constructor builds the whole tree of empty parent rows; the decoder's
+// constructor (cvbean::Unfilled) builds none and leaves them to the stream.
+// Beans created while an answer is decoded share its cvbean::BeanArena.
 
 #include "model/dbtables.h"
+#include "model/beanarena.h"
 #include "model/beanvisit.h"
 
 #include <QString>
@@ -74,11 +77,13 @@ CV_DB_TABLES(CV_FWD_DBBEAN)
         static constexpr CvColumnInfo columns[] = {CV_TABLE_##t(CV_COL_INFO, CV_NOTHING, CV_NOTHING)};        \
                                                                                                               \
         TCvDbBean##t();                                                                                       \
+        explicit TCvDbBean##t(cvbean::Unfilled);                                                              \
         ~TCvDbBean##t();                                                                                      \
         TCvDbBean##t(TCvDbBean##t&&) noexcept;                                                                \
         TCvDbBean##t& operator=(TCvDbBean##t&&) noexcept;                                                     \
         TCvDbBean##t(const TCvDbBean##t&) = delete;                                                           \
         TCvDbBean##t& operator=(const TCvDbBean##t&) = delete;                                                \
+        CV_BEAN_ARENA_ALLOCATION                                                                              \
                                                                                                               \
         CV_TABLE_##t(CV_COL_MEMBER, CV_PARENT_MEMBER, CV_CHILD_MEMBER)                                        \
                                                                                                               \

@@ -44,6 +44,13 @@ TMxEsito esitoChiamata(const TMxEsito& chiamata, const TBeanMeta& meta)
 
 void TBeanSerializable::serializeInternalObjects(CvlStream&) const {}
 void TBeanSerializable::deserializeInternalObjects(CvlStream&) {}
+
+void TBeanSerializable::writeInternalObjects(cvbean::BinaryWriter& writer) const
+{
+    CvlStream stream;
+    serializeInternalObjects(stream);
+    writer.raw(stream.bytes().constData(), size_t(stream.size()));
+}
 std::string TBeanSerializable::jsonText() const { return "{}"; }
 void TBeanSerializable::fillFromJson(const QString&) {}
 
@@ -61,6 +68,24 @@ void ensureJsonConfiguration()
 
 } // namespace
 
+// What streamToZlibBase64 gives for the bean's stream, compressed while it is
+// written: a list of thousands of orders never sits whole in memory.
+QString TBeanSerializable::binaryZlibBase64() const
+{
+    try {
+        ZlibCompressor compressor;
+        {
+            cvbean::BinaryWriter writer(compressor);
+            writeInternalObjects(writer);
+            writer.flush();
+        }
+        return QString::fromLatin1(base64EncodeLines(compressor.finish()));
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("Errore: ") + QString::fromStdString(e.what()));
+        return {};
+    }
+}
+
 QString TBeanSerializable::serializza(TCodifica codifica) const
 {
     QString body;
@@ -75,12 +100,9 @@ QString TBeanSerializable::serializza(TCodifica codifica) const
             body = jsonToZlibBase64(json);
             break;
         }
-        case TCodifica::Binary_Zlib_Base64: {
-            CvlStream stream;
-            serializeInternalObjects(stream);
-            body = streamToZlibBase64(stream);
+        case TCodifica::Binary_Zlib_Base64:
+            body = binaryZlibBase64();
             break;
-        }
         default:
             break;
         }

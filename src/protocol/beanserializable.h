@@ -60,6 +60,9 @@ public:
 
     virtual void serializeInternalObjects(CvlStream& stream) const;
     virtual void deserializeInternalObjects(CvlStream& stream);
+    // The same bytes as serializeInternalObjects, through a writer that may
+    // compress them as they come.
+    virtual void writeInternalObjects(cvbean::BinaryWriter& writer) const;
     virtual std::string jsonText() const;
     virtual void fillFromJson(const QString& json);
     virtual const char* className() const = 0;
@@ -77,6 +80,9 @@ public:
 
     void serializeToJSON(QString& jsonString) const;
     TMxEsito deserializeFromJSON(const QString& jsonString);
+
+private:
+    QString binaryZlibBase64() const;
 };
 
 // Implements the four codecs of TBeanSerializable from the derived class's
@@ -85,6 +91,7 @@ template <class Derived> class TBeanSerializableImpl : public TBeanSerializable 
 public:
     void serializeInternalObjects(CvlStream& stream) const override { cvbean::writeBinary(self(), stream); }
     void deserializeInternalObjects(CvlStream& stream) override { cvbean::readBinary(self(), stream); }
+    void writeInternalObjects(cvbean::BinaryWriter& writer) const override { cvbean::visitWire(self(), writer); }
     std::string jsonText() const override;
     void fillFromJson(const QString& json) override;
     const char* className() const override { return Derived::kClassName; }

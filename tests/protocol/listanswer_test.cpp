@@ -2,6 +2,7 @@
 // the bytes must come back identical, and the decoded orders must outlive
 // the answer and each other in any order, on any thread.
 
+#include "foundation/zlibbase64.h"
 #include "protocol/actions.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,26 @@ TEST(ListAnswer, LargeAnswerRoundTripsByteForByteInEveryEncoding)
     EXPECT_FALSE(o.cvDbBeanSpedizione.tabtracking_stato_spedizione);
     EXPECT_FALSE(o.cvDbBeanSpedizione.listcollo[0]->tabtracking_stato_corriere);
     EXPECT_TRUE(fromPayload.listBeanSpedizione->at(11)->cvDbBeanSpedizione.listcollo[0]->tabtracking_stato_corriere);
+}
+
+// The payload is compressed while the beans are written: it must be the text
+// that compressing the whole stream at once gives, wherever the pieces end.
+TEST(ListAnswer, PayloadCompressedWhileWrittenEqualsTheWholeStreamCompressed)
+{
+    TActionListSpedizioniResponse sent;
+    for (int i = 0; i < 3000; ++i)
+        sent.listBeanSpedizione->push_back(realisticOrder(i));
+    CvlStream whole;
+    sent.serializeInternalObjects(whole);
+    EXPECT_EQ(sent.serializza(TCodifica::Binary_Zlib_Base64),
+              QStringLiteral("3_") + streamToZlibBase64(whole));
+
+    ZlibCompressor pieces;
+    const QByteArray& bytes = whole.bytes();
+    for (qsizetype at = 0, step = 1; at < bytes.size(); at += step, step = step * 3 % 70001 + 1)
+        pieces.feed(bytes.constData() + at, std::min(step, bytes.size() - at));
+    EXPECT_EQ(pieces.finish(), zlibCompress(bytes));
+    EXPECT_EQ(ZlibCompressor().finish(), QByteArray::fromHex("78da030000000001"));
 }
 
 TEST(ListAnswer, DecodedOrdersOutliveTheAnswerAndEachOther)
