@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -40,6 +42,41 @@ public:
 private:
     std::unique_ptr<T> m_owned;
     T* m_ptr;
+};
+
+// A list member: owned when decoded; while it is sent, either the caller's
+// own list or a span of beans that someone else owns (the orders a screen
+// picked from the order manager's lists), lent without taking them over.
+template <class B> class CvLendable<CvBeanList<B>> {
+public:
+    CvLendable() : m_owned(std::make_unique<CvBeanList<B>>()), m_ptr(m_owned.get()) {}
+    // The owned or borrowed list; empty while a span is lent.
+    CvBeanList<B>& operator*() const { return *m_ptr; }
+    CvBeanList<B>* operator->() const { return m_ptr; }
+    CvBeanList<B>* get() const { return m_ptr; }
+    void lend(CvBeanList<B>& borrowed)
+    {
+        m_ptr = &borrowed;
+        m_lentSpan.reset();
+    }
+    void lend(std::span<B* const> beans)
+    {
+        m_ptr = m_owned.get();
+        m_lentSpan = beans;
+    }
+    void reclaim()
+    {
+        m_ptr = m_owned.get();
+        m_lentSpan.reset();
+    }
+    bool isLent() const { return m_ptr != m_owned.get() || m_lentSpan; }
+    // What a writer sends: the lent span, or null for the list itself.
+    const std::span<B* const>* lentSpan() const { return m_lentSpan ? &*m_lentSpan : nullptr; }
+
+private:
+    std::unique_ptr<CvBeanList<B>> m_owned;
+    CvBeanList<B>* m_ptr;
+    std::optional<std::span<B* const>> m_lentSpan;
 };
 
 namespace cvbean {
@@ -150,13 +187,14 @@ public:
         if (p)
             visitWire(*p, *this);
     }
-    template <class B> void list(const char*, CvBeanList<B>& l)
+    template <class B> void list(const char*, CvBeanList<B>& l) { elements(l); }
+    template <class B> void list(const char* n, CvLendable<CvBeanList<B>>& l)
     {
-        put(static_cast<int32_t>(l.size()));
-        for (auto& e : l)
-            visitWire(*e, *this);
+        if (const auto* lent = l.lentSpan())
+            elements(*lent);
+        else
+            list(n, *l);
     }
-    template <class B> void list(const char* n, CvLendable<CvBeanList<B>>& l) { list(n, *l); }
     template <class B> void childList(const char* n, CvBeanList<B>& l) { list(n, l); }
     void intList(const char*, const std::vector<int32_t>& l)
     {
@@ -190,6 +228,14 @@ public:
     }
 
 private:
+    // Owning or lent pointers alike.
+    template <class R> void elements(const R& beans)
+    {
+        put(static_cast<int32_t>(beans.size()));
+        for (const auto& e : beans)
+            visitWire(*e, *this);
+    }
+
     template <class T> CV_HOT void put(T v)
     {
         static_assert(std::endian::native == std::endian::little);

@@ -7,24 +7,23 @@
 #include "protocol/actionclients.h"
 #include "session/sessionlib.h"
 
+#include <QScopeGuard>
+
+#include <span>
+
 namespace {
 
-// The update request borrows the caller's orders; they stay the caller's.
+// The request borrows the orders, which stay the order manager's however the
+// call ends.
 template <class Client, class Request, class Response>
 TMxEsito inviaOrdini(const std::vector<TBeanSpedizione*>& ordini, Request& request, Response& response,
                      const char* nomeAzione)
 {
     request.beanAutenticazione = cvaction::credenzialiSessione();
-    CvBeanList<TBeanSpedizione> prestati;
-    for (TBeanSpedizione* o : ordini)
-        prestati.emplace_back(o);
-    request.listBeanSpedizione.lend(prestati);
+    request.listBeanSpedizione.lend(std::span<TBeanSpedizione* const>(ordini));
+    const auto restituisci = qScopeGuard([&request] { request.listBeanSpedizione.reclaim(); });
     Log(QStringLiteral("Esecuzione ") + QLatin1String(nomeAzione));
-    const TMxEsito chiamata = Client().eseguiChiamataRequest(request, response);
-    request.listBeanSpedizione.reclaim();
-    for (auto& p : prestati)
-        (void)p.release();
-    return chiamata;
+    return Client().eseguiChiamataRequest(request, response);
 }
 
 std::vector<int32_t> idSpedizioni(const std::vector<TBeanSpedizione*>& ordini)

@@ -9,6 +9,8 @@
 #include "protocol/actionclient.h"
 #include "protocol/actions.h"
 
+#include <QScopeGuard>
+
 #include <string_view>
 
 namespace cvaction {
@@ -22,17 +24,6 @@ int32_t livelloAccessoSessione();
 TMxEsito eseguiRichiesta(TActionClient& client, const TBeanSerializable& request, TBeanSerializable& response,
                          const char* actionName, TCodifica codifica);
 
-// Gives borrowed members back to their owners however the call ends.
-template <class F> class OnExit {
-public:
-    explicit OnExit(F f) : m_f(f) {}
-    ~OnExit() { m_f(); }
-    OnExit(const OnExit&) = delete;
-    OnExit& operator=(const OnExit&) = delete;
-
-private:
-    F m_f;
-};
 
 } // namespace cvaction
 
@@ -87,7 +78,8 @@ public:
             Log(QStringLiteral("Esecuzione " #Name));                                                         \
             TAction##Name##Request request;                                                                   \
             request.beanAutenticazione = cvaction::credenzialiSessione();                                     \
-            cvaction::OnExit giveBack([&request] { CV_REQ_##Name(CV_AC_RECLAIM) });                           \
+            /* borrowed members go back to their owners however the call ends */                             \
+            const auto giveBack = qScopeGuard([&request] { CV_REQ_##Name(CV_AC_RECLAIM) });                   \
             CV_REQ_##Name(CV_AC_PUT) return eseguiChiamataRequest(request, response);                         \
         }                                                                                                     \
     };

@@ -43,12 +43,21 @@ public:
         else
             m_out += "null";
     }
-    template <class B> void list(const char* n, CvBeanList<B>& l)
+    template <class B> void list(const char* n, CvBeanList<B>& l) { elements(n, l); }
+    template <class B> void list(const char* n, CvLendable<CvBeanList<B>>& l)
+    {
+        if (const auto* lent = l.lentSpan())
+            elements(n, *lent);
+        else
+            list(n, *l);
+    }
+    // Owning or lent pointers alike.
+    template <class R> void elements(const char* n, const R& beans)
     {
         key(n);
         m_out += '[';
         bool first = true;
-        for (auto& e : l) {
+        for (const auto& e : beans) {
             if (!first)
                 m_out += ',';
             first = false;
@@ -56,7 +65,6 @@ public:
         }
         m_out += ']';
     }
-    template <class B> void list(const char* n, CvLendable<CvBeanList<B>>& l) { list(n, *l); }
     template <class B> void childList(const char* n, CvBeanList<B>& l) { list(n, l); }
     void intList(const char* n, const std::vector<int32_t>& l)
     {
