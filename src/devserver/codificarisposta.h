@@ -74,15 +74,19 @@ public:
     template <class... A> void intList(A&&... a) { m_w.intList(std::forward<A>(a)...); }
     template <class B> void childList(const char* n, CvBeanList<B>& l) { list(n, l); }
     template <class B> void list(const char* n, CvLendable<CvBeanList<B>>& l) { list(n, *l); }
-    template <class B> void list(const char*, CvBeanList<B>& l)
+    template <class B> void list(const char* n, CvBeanList<B>& l)
     {
-        m_c.riga().writeInt32(static_cast<int32_t>(l.size()));
+        m_w.field(n, static_cast<int32_t>(l.size()));
         for (auto& e : l) {
             cvbean::visitWire(*e, m_w);
-            if (m_c.riga().size() >= kSoglia)
+            if (m_c.riga().size() >= kSoglia) {
+                m_w.flush();
                 m_c.svuota();
+            }
         }
     }
+    // The writer keeps a small buffer of its own: it reaches the rows here.
+    void flush() { m_w.flush(); }
 
 private:
     // Rows are handed over in pieces of about this size.
@@ -98,6 +102,7 @@ template <class B> std::string codifica(const B& bean)
     c->inizia();
     ScrittoreARighe w(*c);
     cvbean::visitWire(const_cast<B&>(bean), w);
+    w.flush();
     return c->termina();
 }
 

@@ -59,8 +59,9 @@ CartellaInstallazione::CartellaInstallazione(const QByteArray& client)
 
 QStringList CartellaInstallazione::argomentiRicevuti(int attesaMs) const
 {
+    // The stand-in creates the file before it writes its line: wait for a whole line.
     QDeadlineTimer scadenza(attesaMs);
-    while (!esiste("argomenti-ricevuti") && !scadenza.hasExpired())
+    while (!contenuto("argomenti-ricevuti").endsWith('\n') && !scadenza.hasExpired())
         QThread::msleep(20);
     return QString::fromUtf8(contenuto("argomenti-ricevuti")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

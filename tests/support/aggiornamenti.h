@@ -67,7 +67,7 @@ public:
     QByteArray contenuto(const char* nome) const { return leggi(file(nome)); }
     // The arguments the stand-in client got, one start per line; waits for the
     // detached start to write them.
-    QStringList argomentiRicevuti(int attesaMs = 5000) const;
+    QStringList argomentiRicevuti(int attesaMs = 20000) const;
 
 private:
     QTemporaryDir m_dir;
