@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Esito = EsecuzioneCli;
@@ -95,9 +97,16 @@ TEST_F(WorkflowCli, NewToSentWithLabelsAndManifest)
     ASSERT_FALSE(code128.isEmpty());
     const QString tracking = code128.first().section(QLatin1Char(':'), 1);
     EXPECT_TRUE(tracking.startsWith(waybill)) << tracking.toStdString();
-    const QStringList matrici = StrumentiPdf::codiciDataMatrix(pagina);
-    ASSERT_FALSE(matrici.isEmpty());
-    EXPECT_TRUE(matrici.first().startsWith(tracking + QLatin1Char('|'))) << matrici.first().toStdString();
+    // One DataMatrix per parcel, each carrying its own parcel's tracking number
+    // (that each sits on its own label is shown by the label tests' crops).
+    const QStringList matrici = StrumentiPdf::codiciDataMatrix(pagina, int(code128.size()));
+    ASSERT_EQ(matrici.size(), code128.size()) << matrici.join(QLatin1Char('\n')).toStdString();
+    for (const QString& codice : code128) {
+        const QString suo = codice.section(QLatin1Char(':'), 1) + QLatin1Char('|');
+        const auto trovate = std::count_if(matrici.begin(), matrici.end(),
+                                           [&suo](const QString& m) { return m.startsWith(suo); });
+        EXPECT_EQ(trovate, 1) << suo.toStdString() << "\n" << matrici.join(QLatin1Char('\n')).toStdString();
+    }
     EXPECT_TRUE(matrici.first().contains(QStringLiteral("||") + destinatario + QStringLiteral("||")));
     EXPECT_TRUE(matrici.first().contains(QLatin1String("|ITA|")));
 
