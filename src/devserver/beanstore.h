@@ -239,7 +239,9 @@ CvBeanList<B> selectRowsFrom(TSqliteDb& db, const char* alias, const std::string
     std::vector<ColumnRef> refs;
     refs.reserve(std::size(B::columns));
     while (st.step()) {
-        auto bean = std::make_unique<B>();
+        // Only the columns come from the table: a parent row exists only where
+        // the caller fills one, and is otherwise sent as absent.
+        auto bean = cvbean::makeForReading<B>();
         columnsInto(*bean, refs);
         for (size_t i = 0; i < refs.size(); ++i)
             readInto(refs[i], st, int(i));

@@ -223,8 +223,6 @@ CvBeanList<TBeanSpedizione> caricaSpedizioni(TSqliteDb& db, const TWhere& where,
         auto st = lookup.statiSpedizione.find(s.cvDbid_tracking_stato_spedizione);
         if (st != lookup.statiSpedizione.end())
             copiaColonne(*st->second, parente(s.tabtracking_stato_spedizione));
-        else
-            parente(s.tabtracking_stato_spedizione);
         figli(colli, iColli, id, s.listcollo);
         figli(servizi, iServizi, id, o->listServiziSupplementi);
         if (auto c = lookup.clienti.find(s.cvDbid_cliente); c != lookup.clienti.end())
@@ -524,7 +522,7 @@ void riempiUtente(TSqliteDb& db, const TDevActions::Utente& u, TBeanUtente& b)
         c->listcliente_connettore = selectRows<TCvDbBeancliente_connettore>(db, wc);
         for (auto& cc : c->listcliente_connettore)
             if (auto conn = selectById<TCvDbBeanconnettore>(db, cc->cvDbid_connettore))
-                copiaColonne(*conn, *cc->tabconnettore);
+                copiaColonne(*conn, parente(cc->tabconnettore));
         TWhere wf;
         wf.add("s.tipo_entita = 'C' AND s.id_entita = ?", {int64_t(idCliente)});
         c->listftp_list = selectRows<TCvDbBeanftp_list>(db, wf);
@@ -663,7 +661,10 @@ std::string TDevActions::run(const std::string& body, const std::string& peer, F
         auto resp = std::make_unique<Resp>();
         (this->*fn)(*db, utente, *req, *resp);
         resp->beanMeta.setErrore(TCodiciErrore::NO_ERRORE, QString());
-        return codificarisposta::codifica(*resp);
+        std::string risposta = codificarisposta::codifica(*resp);
+        m_liberazione.libera(std::move(resp));
+        m_liberazione.libera(std::move(req));
+        return risposta;
     } catch (const TActionError& e) {
         return fallisci(e.code, e.info);
     } catch (const TSqliteError& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/devdatabase.h"
+#include "devserver/liberazionedifferita.h"
 #include "protocol/actions.h"
 
 #include <QString>
@@ -84,4 +85,6 @@ private:
     };
     std::mutex m_fallimentiMutex;
     std::unordered_map<std::string, Fallimenti> m_fallimenti;
+    // Requests and answers are freed here once the answer text is written.
+    TLiberazioneDifferita m_liberazione;
 };

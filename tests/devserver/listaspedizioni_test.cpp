@@ -166,6 +166,10 @@ TEST_F(ListaSpedizioniTest, EveryParcelAndServiceComesUnderItsOwnOrder)
         for (size_t c = 0; c < s.listcollo.size(); ++c) {
             EXPECT_EQ(s.listcollo[c]->cvDbid_spedizione, s.cvDbid_spedizione);
             EXPECT_EQ(s.listcollo[c]->cvDbtracking_number, s.cvDbrif_cliente + QStringLiteral("/%1").arg(c + 1));
+            // The parcel's order is the one it comes under: no empty copy of
+            // it, and no empty courier state, travels with each parcel.
+            EXPECT_FALSE(s.listcollo[c]->tabspedizione);
+            EXPECT_FALSE(s.listcollo[c]->tabtracking_stato_corriere);
         }
         ASSERT_EQ(o->listServiziSupplementi.size(), i % 5 == 0 ? 2u : 0u) << s.cvDbrif_cliente.toStdString();
         for (const auto& sv : o->listServiziSupplementi) {
