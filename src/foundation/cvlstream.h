@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -24,9 +25,26 @@ class CvlStream {
 public:
     CvlStream() = default;
     explicit CvlStream(QByteArray bytes) : m_data(std::move(bytes)) {}
+    // Reads `n` bytes at `dati` in place, kept alive by `proprietario` for as
+    // long as the stream (or a copy of it) lives. A write makes a copy first.
+    CvlStream(const char* dati, qsizetype n, std::shared_ptr<const void> proprietario)
+        : m_proprietario(std::move(proprietario)), m_data(QByteArray::fromRawData(dati, n))
+    {
+    }
 
+    // For bytes read in place, valid only while this stream lives.
     const QByteArray& bytes() const { return m_data; }
-    QByteArray takeBytes() { m_pos = 0; return std::move(m_data); }
+    QByteArray takeBytes()
+    {
+        m_pos = 0;
+        if (m_proprietario) {
+            QByteArray copia(m_data.constData(), m_data.size());
+            m_data = QByteArray();
+            m_proprietario.reset();
+            return copia;
+        }
+        return std::move(m_data);
+    }
     qsizetype size() const { return m_data.size(); }
     qsizetype position() const { return m_pos; }
     qsizetype remaining() const { return m_data.size() - m_pos; }
@@ -108,6 +126,7 @@ private:
         return v;
     }
 
+    std::shared_ptr<const void> m_proprietario;
     QByteArray m_data;
     qsizetype m_pos = 0;
     int m_depth = 0;

@@ -1,12 +1,15 @@
 #include "foundation/zlibbase64.h"
 
 #include "foundation/cvllogger.h"
+#include "platform/memoriamappata.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -68,15 +71,18 @@ QByteArray base64EncodeLines(const QByteArray& bytes)
     return out;
 }
 
-QByteArray base64DecodeLenient(QByteArrayView text)
+namespace {
+
+template <class Carattere> QByteArray decodificaBase64(const Carattere* testo, qsizetype n)
 {
     QByteArray out;
-    out.resize(text.size() / 4 * 3 + 3);
+    out.resize(n / 4 * 3 + 3);
     char* o = out.data();
     uint32_t acc = 0;
     int have = 0;
-    for (const char c : text) {
-        const int8_t d = kDecode[static_cast<uint8_t>(c)];
+    for (const Carattere* c = testo; c != testo + n; ++c) {
+        const auto u = std::make_unsigned_t<Carattere>(*c);
+        const int8_t d = u < 256 ? kDecode[u] : int8_t(-1);
         if (d < 0)
             continue;
         acc = (acc << 6) | uint32_t(d);
@@ -96,6 +102,18 @@ QByteArray base64DecodeLenient(QByteArrayView text)
     }
     out.resize(o - out.constData());
     return out;
+}
+
+} // namespace
+
+QByteArray base64DecodeLenient(QByteArrayView text)
+{
+    return decodificaBase64(text.data(), text.size());
+}
+
+QByteArray base64DecodeLenient(QStringView text)
+{
+    return decodificaBase64(text.utf16(), text.size());
 }
 
 QByteArray zlibCompress(const QByteArray& bytes)
@@ -177,7 +195,12 @@ void ZlibCompressor::run(int flush)
     } while (m_zs->avail_out == 0 || (flush == Z_NO_FLUSH && m_zs->avail_in != 0));
 }
 
-QByteArray zlibDecompress(QByteArrayView bytes, qsizetype maxBytes)
+namespace {
+
+// Inflates `bytes`, `passo` output bytes at a time at `uscita(prodotti)`, which
+// must have room for them; returns the bytes produced. The limits are checked
+// after each step, so a bomb stops within one step of them.
+template <class Uscita> qsizetype inflaTutto(QByteArrayView bytes, qsizetype maxBytes, qsizetype passo, Uscita uscita)
 {
     z_stream zs{};
     int rc = inflateInit(&zs);
@@ -185,9 +208,7 @@ QByteArray zlibDecompress(QByteArrayView bytes, qsizetype maxBytes)
         throw CvlDecodeError(zlibMessage("decompressione: ", rc, zs));
     std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
 
-    // Inflate straight into the result, 32 KiB at a time.
-    QByteArray out;
-    qsizetype produced = 0;
+    qsizetype prodotti = 0;
     const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
     qsizetype offset = 0;
     rc = Z_OK;
@@ -195,30 +216,63 @@ QByteArray zlibDecompress(QByteArrayView bytes, qsizetype maxBytes)
         if (zs.avail_in == 0) {
             if (offset >= bytes.size())
                 throw CvlDecodeError("decompressione: dati compressi incompleti");
-            const qsizetype take = std::min<qsizetype>(kChunk, bytes.size() - offset);
+            const qsizetype take = std::min<qsizetype>(std::numeric_limits<uInt>::max(), bytes.size() - offset);
             zs.next_in = const_cast<unsigned char*>(src + offset);
             zs.avail_in = uInt(take);
             offset += take;
         }
-        if (out.size() < produced + kChunk)
-            out.resize(std::max<qsizetype>(produced + kChunk, std::min<qsizetype>(out.size() * 2, maxBytes + kChunk)));
-        zs.next_out = reinterpret_cast<unsigned char*>(out.data()) + produced;
-        zs.avail_out = kChunk;
+        zs.next_out = reinterpret_cast<unsigned char*>(uscita(prodotti));
+        zs.avail_out = uInt(passo);
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
             throw CvlDecodeError(zlibMessage("decompressione: ", rc, zs));
         if (rc == Z_BUF_ERROR && zs.avail_in != 0 && zs.avail_out != 0)
             throw CvlDecodeError("decompressione: dati compressi non validi");
-        produced += kChunk - zs.avail_out;
-        if (produced > maxBytes)
+        prodotti += passo - qsizetype(zs.avail_out);
+        if (prodotti > maxBytes)
             throw CvlDecodeError("decompressione: dati decompressi troppo grandi (oltre "
                                  + std::to_string(maxBytes >> 20) + " MiB)");
         const qsizetype consumed = offset - qsizetype(zs.avail_in);
-        if (produced > kRatioCheckFrom && produced / std::max<qsizetype>(consumed, 1) > kMaxCompressionRatio)
+        if (prodotti > kRatioCheckFrom && prodotti / std::max<qsizetype>(consumed, 1) > kMaxCompressionRatio)
             throw CvlDecodeError("decompressione: rapporto di compressione anomalo (possibile bomba di compressione)");
     }
-    out.truncate(produced);
+    return prodotti;
+}
+
+// Past this much compressed input, the output goes to memory mapped for it
+// (platform::MemoriaMappata): inflating into fresh heap pages costs one page
+// fault per 4 KiB, three times the inflating itself on a list of 20,000 orders.
+constexpr qsizetype kInputMappato = qsizetype(64) << 10;
+constexpr qsizetype kPassoMappato = qsizetype(1) << 20;
+
+} // namespace
+
+QByteArray zlibDecompress(QByteArrayView bytes, qsizetype maxBytes)
+{
+    // Inflate straight into the result, 32 KiB at a time.
+    QByteArray out;
+    const qsizetype prodotti = inflaTutto(bytes, maxBytes, kChunk, [&](qsizetype usati) {
+        if (out.size() < usati + kChunk)
+            out.resize(std::max<qsizetype>(usati + kChunk, std::min<qsizetype>(out.size() * 2, maxBytes + kChunk)));
+        return out.data() + usati;
+    });
+    out.truncate(prodotti);
     return out;
+}
+
+CvlStream zlibDecompressToStream(QByteArrayView bytes, qsizetype maxBytes)
+{
+    if (bytes.size() < kInputMappato)
+        return CvlStream(zlibDecompress(bytes, maxBytes));
+    // Room for everything the limits let through (past `limite` the ratio
+    // check stops the inflating), and one step more: only address space,
+    // until the pages are written.
+    const qsizetype limite = std::min(maxBytes, std::max(kRatioCheckFrom, bytes.size() * kMaxCompressionRatio));
+    auto memoria = std::make_shared<platform::MemoriaMappata>(std::size_t(limite + kPassoMappato));
+    const qsizetype prodotti = inflaTutto(bytes, maxBytes, kPassoMappato, [&](qsizetype usati) { return memoria->data() + usati; });
+    memoria->riduci(std::size_t(prodotti));
+    const char* dati = memoria->data();
+    return CvlStream(dati, prodotti, std::move(memoria));
 }
 
 QByteArray zlibDecompressPrefix(QByteArrayView bytes, qsizetype maxBytes)
@@ -251,14 +305,14 @@ QString streamToZlibBase64(CvlStream& stream)
     }
 }
 
-CvlStream zlibBase64ToStream(const QString& text)
+CvlStream zlibBase64ToStream(QStringView text)
 {
-    return CvlStream(zlibDecompress(base64DecodeLenient(text.toLatin1())));
+    return zlibDecompressToStream(base64DecodeLenient(text), kMaxDecompressedBytes);
 }
 
 CvlStream zlibBase64ToStream(QByteArrayView text, qsizetype maxBytes)
 {
-    return CvlStream(zlibDecompress(base64DecodeLenient(text), maxBytes));
+    return zlibDecompressToStream(base64DecodeLenient(text), maxBytes);
 }
 
 QString jsonToZlibBase64(const QString& json)

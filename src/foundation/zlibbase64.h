@@ -13,6 +13,7 @@
 QByteArray base64EncodeLines(const QByteArray& bytes);
 // Skips every character outside the alphabet (line breaks, blanks, "=").
 QByteArray base64DecodeLenient(QByteArrayView text);
+QByteArray base64DecodeLenient(QStringView text);
 
 // zlib at level 9 (window 15, memory level 8), 32 KiB buffers each way.
 QByteArray zlibCompress(const QByteArray& bytes);
@@ -49,6 +50,9 @@ inline constexpr qsizetype kMaxCompressionRatio = 500;
 // expands beyond maxBytes or looks like a compression bomb; it stops inflating
 // at that moment, so a bomb never costs more than the limit.
 QByteArray zlibDecompress(QByteArrayView bytes, qsizetype maxBytes = kMaxDecompressedBytes);
+// The same as a stream to read; a large payload is inflated into memory mapped
+// for it (huge pages where the system has them) rather than into the heap.
+CvlStream zlibDecompressToStream(QByteArrayView bytes, qsizetype maxBytes = kMaxDecompressedBytes);
 // At most the first maxBytes of the decompressed data, for a look at a header:
 // a stream that is cut short is no error; data that is not zlib is.
 QByteArray zlibDecompressPrefix(QByteArrayView bytes, qsizetype maxBytes);
@@ -56,7 +60,7 @@ QByteArray zlibDecompressPrefix(QByteArrayView bytes, qsizetype maxBytes);
 // Rewinds the stream and returns its compressed Base64 text; on a compressor
 // error logs "Errore: …" and returns the empty text.
 QString streamToZlibBase64(CvlStream& stream);
-CvlStream zlibBase64ToStream(const QString& text);
+CvlStream zlibBase64ToStream(QStringView text);
 // The same from the ASCII bytes of the text, with a limit on the decompressed size.
 CvlStream zlibBase64ToStream(QByteArrayView text, qsizetype maxBytes);
 QString jsonToZlibBase64(const QString& json);

@@ -139,24 +139,22 @@ TMxEsito TBeanSerializable::deserializza(const QString& requestString, TCodifica
 {
     TMxEsito esito;
     try {
-        QString body;
-        codifica = GetCodifica(requestString, body);
-        switch (codifica) {
-        case TCodifica::JSON_Zlib_Base64:
-            body = zlibBase64ToJson(body);
-            [[fallthrough]];
-        case TCodifica::JSON:
-            esito = deserializeFromJSON(body);
-            if (!esito.isOk)
-                throw CvlDecodeError(esito.ResError.toStdString());
-            break;
-        default: {
-            CvlStream stream = zlibBase64ToStream(body);
+        if (requestString.startsWith(QLatin1String("3_"))) {
+            // The binary payload is read where it lies, without a copy of the text.
+            codifica = TCodifica::Binary_Zlib_Base64;
+            CvlStream stream = zlibBase64ToStream(QStringView(requestString).sliced(2));
             deserializeInternalObjects(stream);
             esito.isOk = true;
-            break;
+            return esito;
         }
-        }
+        // Otherwise JSON, plain or compressed.
+        QString body;
+        codifica = GetCodifica(requestString, body);
+        if (codifica == TCodifica::JSON_Zlib_Base64)
+            body = zlibBase64ToJson(body);
+        esito = deserializeFromJSON(body);
+        if (!esito.isOk)
+            throw CvlDecodeError(esito.ResError.toStdString());
     } catch (const std::exception& e) {
         codifica = TCodifica::Sconosciuta;
         esito.isOk = false;

@@ -197,3 +197,55 @@ TEST(ZlibBase64, CompressionBombsAreRefusedByTheirRatio)
         }
     }
 }
+
+// A large payload is inflated into memory mapped for it rather than the heap:
+// the same bytes, the same limits and the same errors as the heap path, and a
+// stream that stays readable (and writable, as a copy) however it is passed on.
+TEST(ZlibBase64, LargePayloadsInflateIntoTheirOwnMapping)
+{
+    QByteArray righe;
+    for (int i = 0; righe.size() < (3 << 20); ++i)
+        righe += QStringLiteral("%1;Trinità d'Agultu e Vignola;Società Agricola Dell'Acqua %2;%3\r\n")
+                     .arg(i, 8, 10, QLatin1Char('0'))
+                     .arg(i * 7919 % 100003)
+                     .arg(double(i) * 1.37, 0, 'f', 2)
+                     .toUtf8();
+    const QByteArray compressi = zlibCompress(righe);
+    ASSERT_GT(compressi.size(), 64 << 10) << "large enough for the mapped path";
+
+    CvlStream copia;
+    {
+        CvlStream letto = zlibBase64ToStream(QString::fromLatin1(base64EncodeLines(compressi)));
+        EXPECT_EQ(letto.bytes(), righe);
+        copia = letto;
+    }
+    EXPECT_EQ(copia.bytes(), righe) << "a copy keeps the mapping alive";
+    copia.writeByte('x');
+    EXPECT_EQ(copia.size(), righe.size() + 1);
+    EXPECT_TRUE(copia.bytes().startsWith(righe));
+
+    // 100 KB of noise, then zeros: past the mapping threshold, and a bomb by
+    // its ratio once the zeros outweigh the noise five hundred times.
+    QByteArray bomba = randomBytes(100 << 10, 11);
+    bomba.append(QByteArray(qsizetype(200) << 20, '\0'));
+    const QByteArray bombaCompressa = zlibCompress(bomba);
+    bomba.clear();
+    const struct {
+        const char* nome;
+        QByteArray dati;
+        qsizetype limite;
+        const char* errore;
+    } casi[] = {
+        {"bomba", bombaCompressa, kMaxDecompressedBytes, "rapporto di compressione"},
+        {"oltre il limite", compressi, qsizetype(1) << 20, "troppo grandi"},
+        {"troncato", compressi.left(compressi.size() - 100), kMaxDecompressedBytes, "incompleti"},
+    };
+    for (const auto& c : casi) {
+        try {
+            zlibDecompressToStream(c.dati, c.limite);
+            ADD_FAILURE() << c.nome << ": accettato";
+        } catch (const CvlDecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.errore), std::string::npos) << c.nome << ": " << e.what();
+        }
+    }
+}
