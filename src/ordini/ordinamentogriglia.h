@@ -2,7 +2,10 @@
 
 #include "model/beanspedizione.h"
 
+#include <QStringView>
+
 #include <algorithm>
+#include <cstddef>
 #include <numeric>
 #include <vector>
 
@@ -31,6 +34,36 @@ std::vector<int> indiciOrdinati(const std::vector<TBeanSpedizione*>& righe, bool
 {
     return indiciOrdinatiPerRiga(righe.size(), crescente,
                                  [&](int a, int b) { return confronta(*righe[size_t(a)], *righe[size_t(b)]); });
+}
+
+// The rows' texts as sort keys, each folded (a-z as A-Z) and written as
+// big-endian UTF-16 into one buffer: comparing two keys byte by byte, then by
+// length, gives the order of confrontaTesto, without going back to the rows or
+// folding a character again during the sort.
+class ChiaviTesto {
+public:
+    explicit ChiaviTesto(size_t righe) { m_chiavi.reserve(righe); }
+    void aggiungi(QStringView testo);
+    std::vector<int> indiciOrdinati(bool crescente) const;
+
+private:
+    struct Chiave {
+        size_t inizio;
+        size_t byte;
+    };
+    int confronta(int a, int b) const;
+
+    std::vector<unsigned char> m_byte;
+    std::vector<Chiave> m_chiavi;
+};
+
+// The sort by a text of each row, `testo(i)` giving row i's text.
+template <class TestoRiga> std::vector<int> indiciOrdinatiPerTesto(size_t righe, bool crescente, TestoRiga testo)
+{
+    ChiaviTesto chiavi(righe);
+    for (size_t i = 0; i < righe; ++i)
+        chiavi.aggiungi(testo(i));
+    return chiavi.indiciOrdinati(crescente);
 }
 
 // `righe` in the order of `indici`.

@@ -95,8 +95,12 @@ std::vector<int> OrdiniGridModel::GetIndiciOrdinati(std::optional<int> column, b
     if (column && (*column <= ColOrigine || *column >= ColumnCount))
         return indici; // the check-box column is never sorted; the origin compares equal
     auto ordina = [&](auto confronta) { indici = indiciOrdinati(m_visualizzati, ordinamentoCrescente, confronta); };
-#define CV_TESTO(col) ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) { \
-        return confrontaTesto(a.cvDbBeanSpedizione.cvDb##col, b.cvDbBeanSpedizione.cvDb##col); })
+    // Texts sort by keys built once per row (ChiaviTesto), in confrontaTesto's order.
+    auto ordinaTesto = [&](auto testo) {
+        indici = indiciOrdinatiPerTesto(m_visualizzati.size(), ordinamentoCrescente,
+                                        [&](size_t i) -> decltype(auto) { return testo(*m_visualizzati[i]); });
+    };
+#define CV_TESTO(col) ordinaTesto([](const TBeanSpedizione& o) -> const QString& { return o.cvDbBeanSpedizione.cvDb##col; })
 #define CV_NUMERO(col) ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) { \
         return confrontaNumero(a.cvDbBeanSpedizione.cvDb##col, b.cvDbBeanSpedizione.cvDb##col); })
     switch (column.value_or(-1)) {
@@ -125,15 +129,10 @@ std::vector<int> OrdiniGridModel::GetIndiciOrdinati(std::optional<int> column, b
     case ColPeso: CV_NUMERO(peso); break;
     case ColVolume: CV_NUMERO(volume); break;
     case ColCorriere:
-        ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) {
-            return confrontaTesto(a.cvDbBeancorriere.cvDbdesc_corriere, b.cvDbBeancorriere.cvDbdesc_corriere);
-        });
+        ordinaTesto([](const TBeanSpedizione& o) -> const QString& { return o.cvDbBeancorriere.cvDbdesc_corriere; });
         break;
     case ColContrassegno:
-        ordina([](const TBeanSpedizione& a, const TBeanSpedizione& b) {
-            return confrontaTesto(descrizioneTipoContrassegno(a.cvDbBeanSpedizione.cvDbcontrassegno),
-                                  descrizioneTipoContrassegno(b.cvDbBeanSpedizione.cvDbcontrassegno));
-        });
+        ordinaTesto([](const TBeanSpedizione& o) { return descrizioneTipoContrassegno(o.cvDbBeanSpedizione.cvDbcontrassegno); });
         break;
     case ColImportoContrassegno: CV_NUMERO(importo_contrassegno); break;
     }

@@ -144,23 +144,28 @@ std::vector<int> TrackingGridModel::GetIndiciOrdinati(std::optional<int> column,
             return confronta(a.cvDbBeanSpedizione, b.cvDbBeanSpedizione);
         });
     };
+    // Texts sort by keys built once per row (ChiaviTesto), in confrontaTesto's order.
+    auto ordinaTesto = [&](auto testo) {
+        indici = indiciOrdinatiPerTesto(v.size(), ordinamentoCrescente, [&](size_t i) -> decltype(auto) { return testo(*v[i]); });
+    };
     using S = TCvDbBeanspedizione;
+#define CV_TESTO(col) ordinaTesto([](const TBeanSpedizione& o) -> const QString& { return o.cvDbBeanSpedizione.cvDb##col; })
     switch (column.value_or(ColId)) {
     case ColId: ordina([](const S& a, const S& b) { return segno(a.cvDbid_spedizione, b.cvDbid_spedizione); }); break;
     case ColDataOrdine:
         ordina([](const S& a, const S& b) { return confrontaDataOra(a.cvDbdata_ordine, b.cvDbdata_ordine); });
         break;
     case ColRifOrdine:
-        ordina([](const S& a, const S& b) { return confrontaTesto(a.cvDbrif_ordine_cliente, b.cvDbrif_ordine_cliente); });
+        CV_TESTO(rif_ordine_cliente);
         break;
     case ColRifSpedizione:
-        ordina([](const S& a, const S& b) { return confrontaTesto(a.cvDbrif_cliente, b.cvDbrif_cliente); });
+        CV_TESTO(rif_cliente);
         break;
     case ColTrackingNumber:
-        ordina([](const S& a, const S& b) { return confrontaTesto(a.cvDbrif_corriere, b.cvDbrif_corriere); });
+        CV_TESTO(rif_corriere);
         break;
     case ColDestinatario:
-        ordina([](const S& a, const S& b) { return confrontaTesto(a.cvDbdest_nome, b.cvDbdest_nome); });
+        CV_TESTO(dest_nome);
         break;
     case ColColli: ordina([](const S& a, const S& b) { return segno(a.cvDbn_colli, b.cvDbn_colli); }); break;
     case ColDataEvento:
@@ -168,16 +173,9 @@ std::vector<int> TrackingGridModel::GetIndiciOrdinati(std::optional<int> column,
             return confrontaDataOra(a.cvDbdata_ora_ultimo_evento, b.cvDbdata_ora_ultimo_evento);
         });
         break;
-    case ColStato: {
-        // One description per shipment, read once: the sort compares texts only.
-        std::vector<QString> chiavi(v.size());
-        for (size_t i = 0; i < v.size(); ++i)
-            chiavi[i] = descrizioneStato(*v[i]);
-        indici = indiciOrdinatiPerRiga(v.size(), ordinamentoCrescente,
-                                       [&](int a, int b) { return confrontaTesto(chiavi[size_t(a)], chiavi[size_t(b)]); });
-        break;
+    case ColStato: ordinaTesto([](const TBeanSpedizione& o) { return descrizioneStato(o); }); break;
     }
-    }
+#undef CV_TESTO
     return indici;
 }
 

@@ -1,11 +1,14 @@
 #include "ordini/ordinigridmodel.h"
 
 #include "foundation/formato.h"
+#include "ordini/ordinamentogriglia.h"
 
 #include <QLocale>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -267,4 +270,46 @@ TEST(Confronti, TextDateAndNumberRules)
     EXPECT_EQ(OrdiniGridModel::formattaNumero(0.1 + 0.2), QStringLiteral("0,3"));
     EXPECT_EQ(OrdiniGridModel::leggiNumero(QStringLiteral("2,5")), 2.5);
     EXPECT_FALSE(OrdiniGridModel::leggiNumero(QStringLiteral("abc")));
+}
+
+// The header-click sort builds one key per row; it must give the very order
+// of confrontaTesto, ties kept in row order, whatever the texts hold.
+TEST(Confronti, SortKeysFollowTheTextComparison)
+{
+    const QString testi[] = {
+        QString(),
+        QStringLiteral("rossi"),
+        QStringLiteral("ROSSI"),
+        QStringLiteral("Rossi Mario"),
+        QStringLiteral("Rossi"),
+        QStringLiteral("_rossi"),
+        QStringLiteral("è"),
+        QStringLiteral("È"),
+        QStringLiteral("e"),
+        QStringLiteral("Ærø"),
+        QStringLiteral("Łódź"),
+        QString::fromUtf8("\xF0\x9F\x93\xA6 pacco"), // a surrogate pair
+        QStringLiteral("\uFFFD"),
+        QStringLiteral("Società Agricola Fratelli Dell'Acqua di Pietrasanta S.r.l. 10"),
+        QStringLiteral("società agricola fratelli dell'acqua di pietrasanta s.r.l. 9"),
+        QStringLiteral("Società Agricola Fratelli Dell'Acqua di Pietrasanta S.r.l."),
+        QString(QChar(0)) + QStringLiteral("a"),
+        QStringLiteral("a") + QChar(0),
+        QStringLiteral("a"),
+        QStringLiteral("{"),
+        QStringLiteral("`"),
+        QStringLiteral("@"),
+    };
+    std::mt19937 rng(7);
+    std::vector<QString> righe;
+    for (int i = 0; i < 2000; ++i)
+        righe.push_back(testi[rng() % std::size(testi)]);
+    for (const bool crescente : {true, false}) {
+        const auto attesi = indiciOrdinatiPerRiga(righe.size(), crescente, [&](int a, int b) {
+            return confrontaTesto(righe[size_t(a)], righe[size_t(b)]);
+        });
+        EXPECT_EQ(indiciOrdinatiPerTesto(righe.size(), crescente, [&](size_t i) -> const QString& { return righe[i]; }),
+                  attesi)
+            << (crescente ? "crescente" : "decrescente");
+    }
 }
