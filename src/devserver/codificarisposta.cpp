@@ -5,8 +5,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace codificarisposta {
@@ -20,10 +22,35 @@ constexpr size_t kMaxInAttesa = 4;
 constexpr qsizetype kMaxCapacita = qsizetype(64) << 20;
 // Past this much binary stream the rest of the answer is compressed at zlib's
 // default level: the client reads any level, and on a list of 20,000 orders
-// (35 MB of stream) level 9 costs about five times the CPU for 6 % fewer bytes.
-// Every answer below it keeps the payload codec's bytes exactly.
+// level 9 costs about five times the CPU for 6 % fewer bytes. Every answer
+// below it keeps the payload codec's bytes exactly.
 constexpr qsizetype kSogliaLivello = qsizetype(1) << 20;
 constexpr int kLivelloGrandi = 6;
+// A rest at least this long is compressed in two halves at once.
+constexpr qsizetype kMinParallelo = qsizetype(512) << 10;
+// zlib's window: the second half may refer back this far into the first.
+constexpr qsizetype kFinestra = qsizetype(1) << 15;
+
+// `n` bytes as raw deflate data ending the zlib stream, with the `nd` bytes
+// before them as the window; returns their Adler-32.
+uLong comprimiFine(const char* dati, qsizetype n, qsizetype nd, QByteArray& out)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, kLivelloGrandi, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("compressione: inizializzazione non riuscita");
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, deflateEnd);
+    if (nd > 0 && deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(dati - nd), uInt(nd)) != Z_OK)
+        throw std::runtime_error("compressione: finestra non accettata");
+    out.resize(qsizetype(deflateBound(&zs, uLong(n))) + 64);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dati));
+    zs.avail_in = uInt(n);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+        throw std::runtime_error("compressione: errore di zlib");
+    out.resize(out.size() - qsizetype(zs.avail_out));
+    return adler32_z(adler32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(dati), size_t(n));
+}
 
 std::mutex g_mutex;
 std::vector<std::unique_ptr<Codificatore>> g_inAttesa;
@@ -59,7 +86,11 @@ void Codificatore::inizia()
 
 void Codificatore::svuota()
 {
-    comprimi(m_riga.bytes().constData(), m_riga.size(), false);
+    // Past the first MiB the rows wait for termina(), which compresses them
+    // all at once.
+    if (m_letti >= kSogliaLivello)
+        return;
+    comprimi(m_riga.bytes().constData(), m_riga.size(), Z_NO_FLUSH);
     QByteArray riga = m_riga.takeBytes();
     riga.resize(0);
     m_riga = CvlStream(std::move(riga));
@@ -67,7 +98,18 @@ void Codificatore::svuota()
 
 std::string Codificatore::termina()
 {
-    comprimi(m_riga.bytes().constData(), m_riga.size(), true);
+    const char* dati = m_riga.bytes().constData();
+    const qsizetype n = m_riga.size();
+    if (m_letti >= kSogliaLivello) {
+        // Levels 6 and 9 share zlib's lazy matcher: the change takes effect
+        // at once, with nothing to flush.
+        if (deflateParams(&m_z->zs, kLivelloGrandi, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("compressione: cambio di livello non riuscito");
+    }
+    if (m_letti >= kSogliaLivello && n >= kMinParallelo)
+        comprimiInParallelo(dati, n);
+    else
+        comprimi(dati, n, Z_FINISH);
     const QByteArray testo = base64EncodeLines(m_compressi);
     std::string out;
     out.reserve(size_t(testo.size()) + 2);
@@ -78,22 +120,15 @@ std::string Codificatore::termina()
 
 qsizetype Codificatore::capacita() const
 {
-    return m_riga.bytes().capacity() + m_compressi.capacity();
+    return m_riga.bytes().capacity() + m_compressi.capacity() + m_secondaMeta.capacity();
 }
 
-void Codificatore::comprimi(const char* dati, qsizetype n, bool fine)
+void Codificatore::comprimi(const char* dati, qsizetype n, int flush)
 {
     z_stream& zs = m_z->zs;
-    if (m_letti < kSogliaLivello && m_letti + n >= kSogliaLivello) {
-        // Levels 6 and 9 share zlib's lazy matcher: the change takes effect
-        // at once, with nothing to flush.
-        if (deflateParams(&zs, kLivelloGrandi, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::runtime_error("compressione: cambio di livello non riuscito");
-    }
     m_letti += n;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dati));
     zs.avail_in = uInt(n);
-    const int flush = fine ? Z_FINISH : Z_NO_FLUSH;
     int rc = Z_OK;
     do {
         // Deflate straight into the kept output buffer, growing it when full.
@@ -108,7 +143,40 @@ void Codificatore::comprimi(const char* dati, qsizetype n, bool fine)
         m_compressi.resize(usati + liberi - qsizetype(zs.avail_out));
         if (rc == Z_STREAM_ERROR)
             throw std::runtime_error("compressione: errore di zlib");
-    } while (fine ? rc != Z_STREAM_END : (zs.avail_in > 0 || zs.avail_out == 0));
+    } while (flush == Z_FINISH ? rc != Z_STREAM_END : (zs.avail_in > 0 || zs.avail_out == 0));
+}
+
+// The first half goes on through the answer's own zlib stream, ended on a
+// byte boundary (Z_SYNC_FLUSH); the second half, with the end of the first as
+// its window, is compressed meanwhile on another thread as the stream's final
+// raw deflate blocks. The trailer is the Adler-32 of the whole stream,
+// combined from the two halves'.
+void Codificatore::comprimiInParallelo(const char* dati, qsizetype n)
+{
+    const qsizetype meta = n / 2;
+    uLong adlerSeconda = 0;
+    std::exception_ptr errore;
+    std::thread seconda([&] {
+        try {
+            adlerSeconda = comprimiFine(dati + meta, n - meta, std::min(meta, kFinestra), m_secondaMeta);
+        } catch (...) {
+            errore = std::current_exception();
+        }
+    });
+    try {
+        comprimi(dati, meta, Z_SYNC_FLUSH);
+    } catch (...) {
+        seconda.join();
+        throw;
+    }
+    seconda.join();
+    if (errore)
+        std::rethrow_exception(errore);
+    m_letti += n - meta;
+    const uLong adler = adler32_combine(m_z->zs.adler, adlerSeconda, z_off_t(n - meta));
+    m_compressi.append(m_secondaMeta);
+    const char coda[4] = {char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler)};
+    m_compressi.append(coda, 4);
 }
 
 Prestito::Prestito()

@@ -1,12 +1,13 @@
 #pragma once
 
 // Writes an answer in encoding 3 ("3_" + zlib + Base64 in lines of 76) with
-// the same bytes as TBeanSerializable::serializza up to 1 MiB of stream (past
-// it, at a faster zlib level that any reader inflates alike), without ever
-// holding the whole binary stream: each element of a list is written into a
-// small buffer and handed to the compressor at once. The compressor, its
-// output buffer and the row buffer are kept between calls, so a large list
-// costs no fresh multi-megabyte allocations (and their page faults) per answer.
+// the same bytes as TBeanSerializable::serializza up to 1 MiB of stream: each
+// element of a list is written into a small buffer and handed to the
+// compressor at once. Past 1 MiB the rest of the stream is gathered and then
+// compressed at a faster zlib level, its two halves on two threads, as one
+// zlib stream that any reader inflates alike. The compressor, its output
+// buffers and the row buffer are kept between calls, so a large list costs no
+// fresh multi-megabyte allocations (and their page faults) per answer.
 
 #include "model/beanvisit.h"
 
@@ -37,12 +38,15 @@ public:
     qsizetype capacita() const;
 
 private:
-    void comprimi(const char* dati, qsizetype n, bool fine);
+    void comprimi(const char* dati, qsizetype n, int flush);
+    // The rest of a large answer, its halves compressed on two threads at once.
+    void comprimiInParallelo(const char* dati, qsizetype n);
 
     struct Stato;
     std::unique_ptr<Stato> m_z;
     CvlStream m_riga;
     QByteArray m_compressi;
+    QByteArray m_secondaMeta; // the second half's output, kept for the next answer
     qsizetype m_letti = 0; // stream bytes compressed so far
 };
 

@@ -221,15 +221,19 @@ TEST_F(ListaSpedizioniTest, AnswersAreThePayloadCodecs)
         EXPECT_EQ(codificarisposta::codifica(*r), atteso);
     }
 
-    inserisciOrdini(2000);
-    auto molti = elenca<TActionListSpedizioniResponse>("listspedizioni", DemoData::kIdOrvalis);
-    const QString atteso = molti->serializza(TCodifica::Binary_Zlib_Base64);
-    for (int volta = 0; volta < 2; ++volta) {
-        const std::string testo = codificarisposta::codifica(*molti);
-        EXPECT_LT(testo.size(), size_t(atteso.size()) * 11 / 10) << "compresso quasi quanto al livello 9";
-        TActionListSpedizioniResponse letta;
-        ASSERT_TRUE(letta.deserializza(QString::fromStdString(testo)).isOk);
-        EXPECT_EQ(letta.listBeanSpedizione->size(), molti->listBeanSpedizione->size());
-        EXPECT_TRUE(letta.serializza(TCodifica::Binary_Zlib_Base64) == atteso) << "volta " << volta;
+    // 1,000 orders pass the first MiB by a little (the rest compressed at
+    // once); 2,000 by more than half a MiB (the rest in two halves at once).
+    for (int lotto = 0; lotto < 2; ++lotto) {
+        inserisciOrdini(1000);
+        auto molti = elenca<TActionListSpedizioniResponse>("listspedizioni", DemoData::kIdOrvalis);
+        const QString atteso = molti->serializza(TCodifica::Binary_Zlib_Base64);
+        for (int volta = 0; volta < 2; ++volta) {
+            const std::string testo = codificarisposta::codifica(*molti);
+            EXPECT_LT(testo.size(), size_t(atteso.size()) * 11 / 10) << "compresso quasi quanto al livello 9";
+            TActionListSpedizioniResponse letta;
+            ASSERT_TRUE(letta.deserializza(QString::fromStdString(testo)).isOk);
+            EXPECT_EQ(letta.listBeanSpedizione->size(), molti->listBeanSpedizione->size());
+            EXPECT_TRUE(letta.serializza(TCodifica::Binary_Zlib_Base64) == atteso) << "lotto " << lotto << ", volta " << volta;
+        }
     }
 }

@@ -1,6 +1,7 @@
 // Bad bodies, the update service, the admin switches and the shutdown.
 
 #include "devserver/devserver.h"
+#include "devserver/liberazionedifferita.h"
 #include "devserverclient.h"
 #include "foundation/zlibbase64.h"
 
@@ -8,7 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -205,4 +208,36 @@ TEST(DevServerProcessi, ServesActionsOverTls)
     EXPECT_EQ(resp.beanMeta.codErrore, 0);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// Answers are freed on a thread of their own after they are written: every
+// object handed over is freed, none twice, and none is left when the server's
+// actions go away, even with objects still arriving from several threads.
+TEST(DevServerLiberazione, EverythingHandedOverIsFreedOnceBeforeTheEnd)
+{
+    struct Contato {
+        std::atomic<int>& liberati;
+        std::thread::id& thread;
+        ~Contato()
+        {
+            ++liberati;
+            thread = std::this_thread::get_id();
+        }
+    };
+    std::atomic<int> liberati{0};
+    std::thread::id thread;
+    {
+        TLiberazioneDifferita liberazione;
+        std::vector<std::thread> mittenti;
+        for (int m = 0; m < 4; ++m)
+            mittenti.emplace_back([&] {
+                for (int i = 0; i < 2500; ++i)
+                    liberazione.libera(std::unique_ptr<Contato>(new Contato{liberati, thread}));
+            });
+        for (auto& t : mittenti)
+            t.join();
+        liberazione.libera(std::unique_ptr<Contato>());
+    }
+    EXPECT_EQ(liberati.load(), 10000);
+    EXPECT_NE(thread, std::this_thread::get_id());
 }
