@@ -99,6 +99,31 @@ inline void readInto(const ColumnRef& r, TSqliteStatement& st, int col)
     *r.assigned = true;
 }
 
+// The last text read in one column of a query: a row with the same bytes
+// there (the sender of every order, the country, the user who wrote the row)
+// shares its QString instead of converting and allocating it again.
+struct UltimoTesto {
+    std::string byte;
+    QString testo;
+};
+
+inline void readInto(const ColumnRef& r, TSqliteStatement& st, int col, UltimoTesto& ultimo)
+{
+    if (r.info->kind != CvColKind::Str) {
+        readInto(r, st, col);
+        return;
+    }
+    if (st.isNull(col))
+        return;
+    const std::string_view byte = st.columnUtf8(col);
+    if (byte != ultimo.byte) {
+        ultimo.byte.assign(byte);
+        ultimo.testo = QString::fromUtf8(byte.data(), qsizetype(byte.size()));
+    }
+    *static_cast<QString*>(r.value) = ultimo.testo;
+    *r.assigned = true;
+}
+
 template <class B> const char* idColumn()
 {
     return B::columns[0].name;
@@ -238,13 +263,14 @@ CvBeanList<B> selectRowsFrom(TSqliteDb& db, const char* alias, const std::string
     CvBeanList<B> rows;
     std::vector<ColumnRef> refs;
     refs.reserve(std::size(B::columns));
+    std::vector<UltimoTesto> ultimi(std::size(B::columns));
     while (st.step()) {
         // Only the columns come from the table: a parent row exists only where
         // the caller fills one, and is otherwise sent as absent.
         auto bean = cvbean::makeForReading<B>();
         columnsInto(*bean, refs);
         for (size_t i = 0; i < refs.size(); ++i)
-            readInto(refs[i], st, int(i));
+            readInto(refs[i], st, int(i), ultimi[i]);
         rows.push_back(std::move(bean));
     }
     return rows;

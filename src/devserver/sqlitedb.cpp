@@ -108,6 +108,14 @@ QString TSqliteStatement::columnText(int col) const
     return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt.get(), col));
 }
 
+std::string_view TSqliteStatement::columnUtf8(int col) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.get(), col));
+    if (!text)
+        return {};
+    return std::string_view(text, size_t(sqlite3_column_bytes(m_stmt.get(), col)));
+}
+
 void TSqliteDb::Closer::operator()(sqlite3* db) const
 {
     sqlite3_close_v2(db);

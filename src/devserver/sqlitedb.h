@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 
 struct sqlite3;
@@ -39,6 +40,8 @@ public:
     int64_t columnInt(int col) const;
     double columnDouble(int col) const;
     QString columnText(int col) const;
+    // The column's UTF-8 bytes, valid until the next step.
+    std::string_view columnUtf8(int col) const;
 
 private:
     struct Finalizer {
