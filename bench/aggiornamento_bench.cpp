@@ -9,30 +9,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 namespace {
 
 struct Ambiente {
-    aggiornamenti::CertificatoTls cert;
-    aggiornamenti::AreaFile area;
+    aggiornamenti::ServizioAggiornamenti servizio;
     std::unique_ptr<DevServerProcess> server;
     TImpostazioniAggiornamento impostazioni;
     Ambiente()
     {
-        if (!cert.ok)
+        if (!servizio.certificato.ok)
             return;
-        area.versione(QJsonObject{{"latestMajorVersion", 1}, {"latestMinorVersion", 32}});
-        server = std::make_unique<DevServerProcess>(std::vector<std::string>{
-            "--files", area.path().toStdString(), "--tls-cert", cert.cert.toStdString(), "--tls-key",
-            cert.key.toStdString()});
+        servizio.area.versione(QJsonObject{{"latestMajorVersion", 1}, {"latestMinorVersion", 32}});
+        server = std::make_unique<DevServerProcess>(servizio.argomentiServer());
         impostazioni.urlServizio = QString::fromStdString(server->baseUrl());
-        impostazioni.caFile = cert.cert;
+        impostazioni.caFile = servizio.certificato.cert;
         impostazioni.connectTimeoutMs = 2000;
         // The log is written as in the client.
         CvlLogger::LogStart(QString(), QStringLiteral("/tmp/corvane-bench-aggiornamento.log"), QString());
@@ -61,16 +53,8 @@ BENCHMARK(BM_VersionCheck)->Iterations(200)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_VersionCheckServerDown(benchmark::State& state)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &n);
-    close(fd);
     TImpostazioniAggiornamento impostazioni;
-    impostazioni.urlServizio = QStringLiteral("https://127.0.0.1:%1").arg(ntohs(addr.sin_port));
+    impostazioni.urlServizio = QStringLiteral("https://127.0.0.1:%1").arg(aggiornamenti::portaChiusa());
     impostazioni.connectTimeoutMs = 2000;
     for (auto _ : state)
         benchmark::DoNotOptimize(AggiornamentoVersione::RichiediNuovaVersione(impostazioni, QStringLiteral("PC")));

@@ -6,18 +6,12 @@
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
 #include "support/ambiente.h"
-#include "support/aggiornamenti.h"
-#include "support/devserversuite.h"
+#include "support/aggiornamentisuite.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QJsonObject>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <stdexcept>
@@ -26,20 +20,6 @@ using namespace aggiornamenti;
 namespace av = AggiornamentoVersione;
 
 namespace {
-
-// A loopback port that nobody listens on.
-int portaChiusa()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 // Answers as the service may send them: strings or numbers, flags in any case.
 struct CasoRisposta {
@@ -112,36 +92,19 @@ TEST(IndirizzoRichiesta, computerNameIsOneEncodedValue)
               QStringLiteral("https://h.it/area%20prova/update/getversion.php?major=1&minor=32&id=X"));
 }
 
-class AggiornamentoVersioneTest : public DevServerSuite {
+class AggiornamentoVersioneTest : public AggiornamentiSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_cert = std::make_unique<CertificatoTls>();
-        if (!s_cert->ok)
-            return;
-        s_area = std::make_unique<AreaFile>();
-        avviaServer({
-            "--files", s_area->path().toStdString(), "--tls-cert", s_cert->cert.toStdString(), "--tls-key",
-            s_cert->key.toStdString()});
-    }
-    static void TearDownTestSuite()
-    {
-        s_server.reset();
-        s_area.reset();
-        s_cert.reset();
-    }
     void SetUp() override
     {
-        if (!s_cert->ok)
-            GTEST_SKIP() << "openssl non disponibile per creare il certificato";
+        AggiornamentiSuite::SetUp();
+        if (IsSkipped())
+            return;
         m_impostazioni.urlServizio = QString::fromStdString(s_server->baseUrl());
         m_impostazioni.urlFile = m_impostazioni.urlServizio;
-        m_impostazioni.caFile = s_cert->cert;
+        m_impostazioni.caFile = certificato().cert;
         m_impostazioni.connectTimeoutMs = 2000;
     }
 
-    static inline std::unique_ptr<CertificatoTls> s_cert;
-    static inline std::unique_ptr<AreaFile> s_area;
     TempDocuments m_documenti;
     LogCapture m_log;
     TImpostazioniAggiornamento m_impostazioni;
@@ -163,7 +126,7 @@ TEST_F(AggiornamentoVersioneTest, versionAnswersOfTheService)
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        s_area->versione(c.risposta);
+        area().versione(c.risposta);
         const auto info = av::RichiediNuovaVersione(m_impostazioni, QStringLiteral("PC UFFICIO SPEDIZIONI"));
         EXPECT_EQ(info.has_value(), c.offerta);
         if (info) {
@@ -191,11 +154,11 @@ TEST_F(AggiornamentoVersioneTest, failuresEndInOneLogLine)
         QString caFile;
         const char* frammento;
     } casi[] = {
-        {"server spento", "https://127.0.0.1:" + porta, s_cert->cert, "127.0.0.1"},
-        {"http in chiaro", QString(m_impostazioni.urlServizio).replace("https:", "http:"), s_cert->cert,
+        {"server spento", "https://127.0.0.1:" + porta, certificato().cert, "127.0.0.1"},
+        {"http in chiaro", QString(m_impostazioni.urlServizio).replace("https:", "http:"), certificato().cert,
          "non https"},
         {"autorita sconosciuta", m_impostazioni.urlServizio, QString(), "certificate"},
-        {"servizio assente", m_impostazioni.urlServizio + "/altro", s_cert->cert, "404"},
+        {"servizio assente", m_impostazioni.urlServizio + "/altro", certificato().cert, "404"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -221,8 +184,8 @@ TEST_F(AggiornamentoVersioneTest, templateUpdate)
     const QString cartella = installazione.path() + QStringLiteral("/documents/templates/");
     const QStringList& templates = av::templateDocumenti();
     for (const QString& t : templates)
-        s_area->scrivi(t, "nuovo " + t.toUtf8() + "\n");
-    s_area->rimuovi(templates[4]);
+        area().scrivi(t, "nuovo " + t.toUtf8() + "\n");
+    area().rimuovi(templates[4]);
     for (const QString& t : templates + av::templateObsoleti())
         scrivi(installazione.path() + "/" + t, "vecchio\n");
     m_documenti.writeIni(QStringLiteral("[Versione]\ndocuments=4\n"));
@@ -248,7 +211,7 @@ TEST_F(AggiornamentoVersioneTest, templateUpdate)
     EXPECT_EQ(righe.filter(QStringLiteral("Cancellato file: ")).size(), 2);
 
     // With all seven on the server, the stored version becomes 5.
-    s_area->scrivi(templates[4], "nuovo " + templates[4].toUtf8() + "\n");
+    area().scrivi(templates[4], "nuovo " + templates[4].toUtf8() + "\n");
     EXPECT_TRUE(av::AggiornaDocumenti(m_impostazioni, cartella));
     EXPECT_EQ(leggi(installazione.path() + "/" + templates[4]), "nuovo " + templates[4].toUtf8() + "\n");
     EXPECT_EQ(SessionLib()->versioneDocuments, 5);

@@ -4,6 +4,7 @@
 
 #include "foundation/cvllogger.h"
 #include "startup/loginform.h"
+#include "support/aggiornamenti.h"
 #include "support/finestre.h"
 #include "ui/hooks.h"
 
@@ -16,25 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
-
-int portaChiusa()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 TReleaseVersionInfo versione(const QString& obbligatorio)
 {
@@ -155,7 +138,7 @@ private slots:
         InterazioneRegistrata interazione;
         m_documenti->scriviIni(QStringLiteral("[Url]\nserver=https://127.0.0.1:1\nupdate=https://127.0.0.1:%1\n"
                                               "update_timeout=2000\n[Versione]\ndocuments=5\n")
-                                   .arg(portaChiusa()));
+                                   .arg(aggiornamenti::portaChiusa()));
         InstallaAggiornamenti();
         TLoginForm login;
         QElapsedTimer tempo;

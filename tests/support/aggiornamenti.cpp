@@ -1,5 +1,10 @@
 #include "support/aggiornamenti.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace aggiornamenti {
 
 QByteArray leggi(const QString& path)
@@ -18,6 +23,20 @@ bool scrivi(const QString& path, const QByteArray& bytes)
 QString sha256(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+int portaChiusa()
+{
+    // Bound to port 0 and closed at once: the port the OS gave is free and nobody listens on it.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    close(fd);
+    return ntohs(a.sin_port);
 }
 
 CertificatoTls::CertificatoTls()
@@ -49,6 +68,12 @@ void AreaFile::rimuovi(const QString& relativo) const
 bool AreaFile::versione(const QJsonObject& risposta) const
 {
     return scrivi(QStringLiteral("update.json"), QJsonDocument(risposta).toJson());
+}
+
+std::vector<std::string> ServizioAggiornamenti::argomentiServer() const
+{
+    return {"--files", area.path().toStdString(), "--tls-cert", certificato.cert.toStdString(), "--tls-key",
+            certificato.key.toStdString()};
 }
 
 CartellaInstallazione::CartellaInstallazione(const QByteArray& client)

@@ -1,8 +1,10 @@
 #pragma once
 
-// Shared pieces of the update tests: a self-signed certificate for a TLS dev
-// server on loopback, the server's file area, a temporary installation folder
-// with the stand-in client, and file helpers.
+// Shared pieces of the update tests and benchmark: a self-signed certificate
+// for a TLS dev server on loopback, the server's file area and the arguments
+// that start it with both, a temporary installation folder with the stand-in
+// client, a closed port, and file helpers. The GoogleTest fixture around the
+// server is in support/aggiornamentisuite.h.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -17,11 +19,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <string>
+#include <vector>
+
 namespace aggiornamenti {
 
 QByteArray leggi(const QString& path);
 bool scrivi(const QString& path, const QByteArray& bytes);
 QString sha256(const QByteArray& bytes);
+
+// A loopback port that nobody listens on.
+int portaChiusa();
 
 #ifdef CORVANE_CLIENT_FINTO
 // The stand-in client with a marker after the program, so that two copies
@@ -55,6 +63,17 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// The update service of a dev server over TLS: the certificate and the file
+// area, and the server arguments that use them. Without openssl the
+// certificate is not ok and the server is not to be started.
+class ServizioAggiornamenti {
+public:
+    CertificatoTls certificato;
+    AreaFile area;
+    // "--files", "--tls-cert" and "--tls-key" for DevServerProcess.
+    std::vector<std::string> argomentiServer() const;
 };
 
 // A temporary installation folder holding the stand-in client as "CorvaneClient".

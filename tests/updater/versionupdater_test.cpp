@@ -7,8 +7,7 @@
 #include "session/aggiornamentoversione.h"
 
 #include "support/ambiente.h"
-#include "support/aggiornamenti.h"
-#include "support/devserversuite.h"
+#include "support/aggiornamentisuite.h"
 
 #include <gtest/gtest.h>
 
@@ -40,32 +39,15 @@ const QByteArray& clientNuovo()
     return b;
 }
 
-class VersionUpdaterTest : public DevServerSuite {
+class VersionUpdaterTest : public AggiornamentiSuite {
 protected:
     static void SetUpTestSuite()
     {
-        s_cert = std::make_unique<CertificatoTls>();
-        if (!s_cert->ok)
-            return;
-        s_area = std::make_unique<AreaFile>();
-        s_area->scrivi(QStringLiteral("CorvaneClient"), clientNuovo());
-        s_area->scrivi(QStringLiteral("non-eseguibile"), QByteArrayLiteral("solo testo, non un programma\n"));
-        s_area->versione(QJsonObject{{"latestMajorVersion", 1}, {"latestMinorVersion", 33}, {"latestVersion", "1.33"},
-                                     {"file", "CorvaneClient"}});
-        avviaServer({
-            "--files", s_area->path().toStdString(), "--tls-cert", s_cert->cert.toStdString(), "--tls-key",
-            s_cert->key.toStdString()});
-    }
-    static void TearDownTestSuite()
-    {
-        s_server.reset();
-        s_area.reset();
-        s_cert.reset();
-    }
-    void SetUp() override
-    {
-        if (!s_cert->ok)
-            GTEST_SKIP() << "openssl non disponibile per creare il certificato";
+        AggiornamentiSuite::SetUpTestSuite();
+        area().scrivi(QStringLiteral("CorvaneClient"), clientNuovo());
+        area().scrivi(QStringLiteral("non-eseguibile"), QByteArrayLiteral("solo testo, non un programma\n"));
+        area().versione(QJsonObject{{"latestMajorVersion", 1}, {"latestMinorVersion", 33}, {"latestVersion", "1.33"},
+                                    {"file", "CorvaneClient"}});
     }
 
     static QString url(const char* relativo)
@@ -77,14 +59,12 @@ protected:
                                              const QString& impronta)
     {
         auto u = std::make_unique<TVersionUpdater>(cartella.path(), m_avanzamento);
-        u->caFile = s_cert->cert;
+        u->caFile = certificato().cert;
         u->connectTimeoutMs = 2000;
         EXPECT_TRUE(u->LeggiArgomenti({indirizzo, QStringLiteral("1.33"), impronta}));
         return u;
     }
 
-    static inline std::unique_ptr<CertificatoTls> s_cert;
-    static inline std::unique_ptr<AreaFile> s_area;
     TempDocuments m_documenti;
     LogCapture m_log;
     AvanzamentoRegistrato m_avanzamento;
@@ -128,7 +108,7 @@ TEST_F(VersionUpdaterTest, failureTableAndSuccess)
         CartellaInstallazione cartella(clientVecchio());
         // A backup left by an earlier run goes before the old client is moved aside.
         scrivi(cartella.file("tmp"), QByteArrayLiteral("residuo"));
-        const QByteArray scaricato = leggi(s_area->path() + QLatin1Char('/') + QLatin1String(c.file));
+        const QByteArray scaricato = leggi(area().path() + QLatin1Char('/') + QLatin1String(c.file));
         const QString indirizzo = QLatin1String(c.file) == QLatin1String("http")
             ? QString::fromStdString(s_server->baseUrl()).replace(QStringLiteral("https:"), QStringLiteral("http:"))
                 + QStringLiteral("/update/files/CorvaneClient")
@@ -175,7 +155,7 @@ TEST_F(VersionUpdaterTest, successLogsEveryStep)
     CartellaInstallazione cartella(clientVecchio());
     // The address and the digest as the version service gives them.
     platform::HttpGetOptions opzioni;
-    opzioni.caFile = s_cert->cert;
+    opzioni.caFile = certificato().cert;
     const auto risposta = platform::httpGet(
         AggiornamentoVersione::indirizzoRichiesta(QString::fromStdString(s_server->baseUrl()), QStringLiteral("PC 1")),
         opzioni);
@@ -225,11 +205,11 @@ TEST_F(VersionUpdaterTest, fewerThanTwoArgumentsEndAtOnce)
 // connect time-out of the update server.
 TEST_F(VersionUpdaterTest, readsTheAuthorityFromTheSettingsFile)
 {
-    m_documenti.writeIni(QStringLiteral("[Url]\nca_file=%1\nupdate_timeout=2000\n").arg(s_cert->cert));
+    m_documenti.writeIni(QStringLiteral("[Url]\nca_file=%1\nupdate_timeout=2000\n").arg(certificato().cert));
     CartellaInstallazione cartella(clientVecchio());
     TVersionUpdater u(cartella.path(), m_avanzamento);
     u.LeggiImpostazioni();
-    EXPECT_EQ(u.caFile, s_cert->cert);
+    EXPECT_EQ(u.caFile, certificato().cert);
     EXPECT_EQ(u.connectTimeoutMs, 2000);
     ASSERT_TRUE(u.LeggiArgomenti({url("CorvaneClient"), QStringLiteral("1.33"), sha256(clientNuovo())}));
     EXPECT_TRUE(u.AggiornaVersione().isOk);
@@ -257,8 +237,8 @@ TEST_F(VersionUpdaterTest, downloadWithoutContentLength)
                 });
             });
         },
-        std::make_unique<httplib::SSLServer>(s_cert->cert.toLocal8Bit().constData(),
-                                             s_cert->key.toLocal8Bit().constData()));
+        std::make_unique<httplib::SSLServer>(certificato().cert.toLocal8Bit().constData(),
+                                             certificato().key.toLocal8Bit().constData()));
     CartellaInstallazione cartella(clientVecchio());
     auto u = updater(cartella, senzaLunghezza.baseUrl("https") + QStringLiteral("/CorvaneClient"), sha256(corpo));
     ASSERT_TRUE(u->AggiornaVersione().isOk);
@@ -282,7 +262,7 @@ TEST_F(VersionUpdaterTest, programsEndToEnd)
     EXPECT_EQ(versione.exitCode(), 0);
     EXPECT_EQ(versione.readAllStandardOutput().trimmed(), QByteArray("1.32"));
 
-    m_documenti.writeIni(QStringLiteral("[Url]\nca_file=%1\nupdate_timeout=2000\n").arg(s_cert->cert));
+    m_documenti.writeIni(QStringLiteral("[Url]\nca_file=%1\nupdate_timeout=2000\n").arg(certificato().cert));
     CartellaInstallazione cartella(clientVecchio());
     const QString updater = cartella.file("CorvaneVersionUpdater");
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_BINARY_DIR "/src/updater/CorvaneVersionUpdater"), updater));
