@@ -23,12 +23,9 @@
 #include "session/login.h"
 #include "session/sessionlib.h"
 #include "support/devserver.h"
-#include "ui/ordinigridview.h"
-#include "ui/stile.h"
 
-#include <benchmark/benchmark.h>
+#include "grigliaoffscreen.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QPixmap>
 
@@ -213,11 +210,9 @@ void BM_Ricarica20000Ordini(benchmark::State& state)
         state.SkipWithError(errore.c_str());
         return;
     }
-    OrdiniGridModel model(OrdiniGridModel::Tab::NuoviOrdini);
-    OrdiniGridView view(&model);
-    view.resize(1280, 720);
-    view.show();
-    QApplication::processEvents();
+    GrigliaOffscreen griglia;
+    OrdiniGridModel& model = griglia.model;
+    OrdiniGridView& view = griglia.view;
 
     double server = 0, decode = 0, modello = 0, ordina = 0, disegno = 0, libera = 0;
     double righe = 0, byteRisposta = 0;
@@ -297,11 +292,5 @@ BENCHMARK(BM_Ricarica20000Ordini)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    Stile::applicaStileApplicazione(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return eseguiBenchmarkOffscreen(argc, argv);
 }

@@ -7,12 +7,9 @@
 #include "session/manager.h"
 #include "session/sessionlib.h"
 #include "startup/loginform.h"
-#include "ui/ordinigridview.h"
-#include "ui/stile.h"
 
-#include <benchmark/benchmark.h>
+#include "grigliaoffscreen.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
@@ -56,17 +53,6 @@ std::vector<std::unique_ptr<TBeanSpedizione>> creaOrdini(int n)
     return ordini;
 }
 
-struct Griglia {
-    Griglia() : view(&model)
-    {
-        view.resize(1280, 720);
-        view.show();
-        QApplication::processEvents();
-    }
-    OrdiniGridModel model{OrdiniGridModel::Tab::NuoviOrdini};
-    OrdiniGridView view;
-};
-
 std::vector<TBeanSpedizione*> puntatori(const std::vector<std::unique_ptr<TBeanSpedizione>>& ordini)
 {
     std::vector<TBeanSpedizione*> p;
@@ -79,7 +65,7 @@ void BM_SetOrdiniEPrimoDisegno(benchmark::State& state)
 {
     const auto ordini = creaOrdini(kOrdini);
     const auto lista = puntatori(ordini);
-    Griglia g;
+    GrigliaOffscreen g;
     for (auto _ : state) {
         g.model.SetOrdini(lista);
         g.view.InitLarghezzaColonne();
@@ -92,7 +78,7 @@ BENCHMARK(BM_SetOrdiniEPrimoDisegno)->Unit(benchmark::kMillisecond);
 void BM_OrdinaPerDestinatario(benchmark::State& state)
 {
     const auto ordini = creaOrdini(kOrdini);
-    Griglia g;
+    GrigliaOffscreen g;
     g.model.SetOrdini(puntatori(ordini));
     for (auto _ : state) {
         g.model.headerClick(OrdiniGridModel::ColDestinatario);
@@ -105,7 +91,7 @@ BENCHMARK(BM_OrdinaPerDestinatario)->Unit(benchmark::kMillisecond);
 void BM_ScorrimentoFinoAllaFine(benchmark::State& state)
 {
     const auto ordini = creaOrdini(kOrdini);
-    Griglia g;
+    GrigliaOffscreen g;
     g.model.SetOrdini(puntatori(ordini));
     QScrollBar* bar = g.view.verticalScrollBar();
     int passo = 0;
@@ -143,11 +129,5 @@ BENCHMARK(BM_AvvioFinestraLogin)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    Stile::applicaStileApplicazione(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return eseguiBenchmarkOffscreen(argc, argv);
 }
