@@ -121,16 +121,21 @@ void coldHeap(benchmark::State& state)
 }
 
 // Decoding a whole answer and freeing it: what a refresh costs.
+void decodeAndFree(benchmark::State& state, const QString& payload)
+{
+    auto r = std::make_unique<TActionListSpedizioniResponse>();
+    if (!r->deserializza(payload).isOk)
+        state.SkipWithError("decoding failed");
+    benchmark::DoNotOptimize(r->listBeanSpedizione->size());
+    r.reset();
+}
+
 void BM_DecodeListSpedizioni(benchmark::State& state)
 {
     const QString payload = listAnswer();
     for (auto _ : state) {
         coldHeap(state);
-        auto r = std::make_unique<TActionListSpedizioniResponse>();
-        if (!r->deserializza(payload).isOk)
-            state.SkipWithError("decoding failed");
-        benchmark::DoNotOptimize(r->listBeanSpedizione->size());
-        r.reset();
+        decodeAndFree(state, payload);
     }
 }
 BENCHMARK(BM_DecodeListSpedizioni)->Unit(benchmark::kMillisecond);
@@ -162,33 +167,50 @@ double millisSince(double start)
     return Clock::now() - start;
 }
 
-// Both sides in every iteration, in processor time; the counters are
-// per-iteration means.
+// The counters of one codec-versus-zlib benchmark: the codec's mean, zlib's
+// mean and codec per zlib.
+struct RatioCounters {
+    const char* codec;
+    const char* zlib;
+    const char* ratio;
+};
+
+// Both sides in every iteration, zlib alone first, in processor time; the
+// counters are per-iteration means. With trimHeap each side starts on a heap
+// that has given its free memory back.
+template <typename ZlibSide, typename CodecSide>
+void timeAgainstZlib(benchmark::State& state, const RatioCounters& names, bool trimHeap, ZlibSide zlibSide,
+                     CodecSide codecSide)
+{
+    double codecMs = 0;
+    double zlibMs = 0;
+    for (auto _ : state) {
+        if (trimHeap)
+            malloc_trim(0);
+        auto start = Clock::now();
+        zlibSide();
+        zlibMs += millisSince(start);
+
+        if (trimHeap)
+            malloc_trim(0);
+        start = Clock::now();
+        codecSide();
+        codecMs += millisSince(start);
+    }
+    const double n = double(state.iterations());
+    state.counters[names.codec] = codecMs / n;
+    state.counters[names.zlib] = zlibMs / n;
+    state.counters[names.ratio] = codecMs / zlibMs;
+}
+
 void BM_DecodeVsInflate(benchmark::State& state)
 {
     const QString payload = listAnswer();
     const QByteArray compressed = base64DecodeLenient(payload.mid(2).toLatin1());
-    double decodeMs = 0;
-    double inflateMs = 0;
-    for (auto _ : state) {
-        malloc_trim(0);
-        auto start = Clock::now();
-        benchmark::DoNotOptimize(zlibDecompress(compressed));
-        inflateMs += millisSince(start);
-
-        malloc_trim(0);
-        start = Clock::now();
-        auto r = std::make_unique<TActionListSpedizioniResponse>();
-        if (!r->deserializza(payload).isOk)
-            state.SkipWithError("decoding failed");
-        benchmark::DoNotOptimize(r->listBeanSpedizione->size());
-        r.reset();
-        decodeMs += millisSince(start);
-    }
-    const double n = double(state.iterations());
-    state.counters["decode_cpu_ms"] = decodeMs / n;
-    state.counters["inflate_cpu_ms"] = inflateMs / n;
-    state.counters["decode_per_inflate"] = decodeMs / inflateMs;
+    timeAgainstZlib(
+        state, {"decode_cpu_ms", "inflate_cpu_ms", "decode_per_inflate"}, true,
+        [&] { benchmark::DoNotOptimize(zlibDecompress(compressed)); },
+        [&] { decodeAndFree(state, payload); });
 }
 BENCHMARK(BM_DecodeVsInflate)->Unit(benchmark::kMillisecond);
 
@@ -199,22 +221,11 @@ void BM_EncodeVsZlib9(benchmark::State& state)
     r.listBeanSpedizione.lend(orders);
     CvlStream raw;
     r.serializeInternalObjects(raw);
-    double encodeMs = 0;
-    double zlibMs = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        benchmark::DoNotOptimize(zlibCompress(raw.bytes()));
-        zlibMs += millisSince(start);
-
-        start = Clock::now();
-        benchmark::DoNotOptimize(r.serializza(TCodifica::Binary_Zlib_Base64));
-        encodeMs += millisSince(start);
-    }
+    timeAgainstZlib(
+        state, {"encode_cpu_ms", "zlib9_cpu_ms", "encode_per_zlib9"}, false,
+        [&] { benchmark::DoNotOptimize(zlibCompress(raw.bytes())); },
+        [&] { benchmark::DoNotOptimize(r.serializza(TCodifica::Binary_Zlib_Base64)); });
     r.listBeanSpedizione.reclaim();
-    const double n = double(state.iterations());
-    state.counters["encode_cpu_ms"] = encodeMs / n;
-    state.counters["zlib9_cpu_ms"] = zlibMs / n;
-    state.counters["encode_per_zlib9"] = encodeMs / zlibMs;
 }
 BENCHMARK(BM_EncodeVsZlib9)->Unit(benchmark::kMillisecond);
 
