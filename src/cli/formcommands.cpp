@@ -232,8 +232,8 @@ bool datiDaJson(const QJsonObject& o, DatiModuloOrdine& d, QString& errore)
 QJsonObject ordineJson(const TBeanSpedizione& ordine)
 {
     const auto& s = ordine.cvDbBeanSpedizione;
-    QJsonObject o = latoJson(latoRitiro(s), QStringLiteral("mitt_"));
-    const QJsonObject dest = latoJson(latoConsegna(s), QStringLiteral("dest_"));
+    QJsonObject o = latoJson(latoDaOrdine(s, LatoOrdine::Ritiro), QStringLiteral("mitt_"));
+    const QJsonObject dest = latoJson(latoDaOrdine(s, LatoOrdine::Consegna), QStringLiteral("dest_"));
     for (auto it = dest.begin(); it != dest.end(); ++it)
         o.insert(it.key(), it.value());
     o.insert(QStringLiteral("id_spedizione"), s.cvDbid_spedizione);
@@ -283,8 +283,8 @@ QString testoOrdine(const TBeanSpedizione& ordine)
     t += QStringLiteral("Riferimento spedizione: ") + s.cvDbrif_cliente + QLatin1Char('\n');
     if (!s.cvDbrif_corriere.isEmpty())
         t += QStringLiteral("Rif. corriere: ") + s.cvDbrif_corriere + QLatin1Char('\n');
-    t += QStringLiteral("Ritiro: ") + indirizzo(latoRitiro(s));
-    t += QStringLiteral("Consegna: ") + indirizzo(latoConsegna(s));
+    t += QStringLiteral("Ritiro: ") + indirizzo(latoDaOrdine(s, LatoOrdine::Ritiro));
+    t += QStringLiteral("Consegna: ") + indirizzo(latoDaOrdine(s, LatoOrdine::Consegna));
     t += QStringLiteral("Colli: %1  Peso (kg): %2  Volume (mc): %3\n")
              .arg(s.cvDbn_colli)
              .arg(CvlFormato::numero(s.cvDbpeso), CvlFormato::numero(s.cvDbvolume));

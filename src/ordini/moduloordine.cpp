@@ -104,23 +104,14 @@ QString ConvertMultiLineToSingleLine(const QString& testo)
     return r;
 }
 
-LatoIndirizzo latoRitiro(const TCvDbBeanspedizione& s)
+LatoIndirizzo latoDaOrdine(const TCvDbBeanspedizione& s, LatoOrdine lato)
 {
+    const bool ritiro = lato == LatoOrdine::Ritiro;
     LatoIndirizzo l;
-#define CV_DA_MITT(campo, col) l.campo = s.cvDbmitt_##col;
-    CV_LATO_CAMPI(CV_DA_MITT)
-#undef CV_DA_MITT
-    l.note = s.cvDbmitt_note;
-    return l;
-}
-
-LatoIndirizzo latoConsegna(const TCvDbBeanspedizione& s)
-{
-    LatoIndirizzo l;
-#define CV_DA_DEST(campo, col) l.campo = s.cvDbdest_##col;
-    CV_LATO_CAMPI(CV_DA_DEST)
-#undef CV_DA_DEST
-    l.note = s.cvDbdest_note;
+#define CV_DA_ORDINE(campo, col) l.campo = ritiro ? s.cvDbmitt_##col : s.cvDbdest_##col;
+    CV_LATO_CAMPI(CV_DA_ORDINE)
+    CV_DA_ORDINE(note, note)
+#undef CV_DA_ORDINE
     return l;
 }
 
@@ -138,8 +129,8 @@ DatiModuloOrdine datiDaOrdine(const TBeanSpedizione& ordine)
 {
     const auto& s = ordine.cvDbBeanSpedizione;
     DatiModuloOrdine d;
-    d.ritiro = latoRitiro(s);
-    d.consegna = latoConsegna(s);
+    d.ritiro = latoDaOrdine(s, LatoOrdine::Ritiro);
+    d.consegna = latoDaOrdine(s, LatoOrdine::Consegna);
     d.ritiro.note = ConvertMultiLineToSingleLine(d.ritiro.note);
     d.consegna.note = ConvertMultiLineToSingleLine(d.consegna.note);
     d.rifOrdine = s.cvDbrif_ordine_cliente;

@@ -63,8 +63,9 @@ struct DatiModuloOrdine {
 // BeanToForm: the controls as an order fills them (notes on one line; the
 // services only for courier 1; the fixed day and its half as stored).
 DatiModuloOrdine datiDaOrdine(const TBeanSpedizione& ordine);
-LatoIndirizzo latoRitiro(const TCvDbBeanspedizione& s);
-LatoIndirizzo latoConsegna(const TCvDbBeanspedizione& s);
+// One side of the order as stored: the pickup ("mitt_" columns) or the delivery ("dest_").
+enum class LatoOrdine { Ritiro, Consegna };
+LatoIndirizzo latoDaOrdine(const TCvDbBeanspedizione& s, LatoOrdine lato);
 // A side of the form as an address-book entry: every field trimmed except the note.
 LatoIndirizzo latoPerRubrica(const LatoIndirizzo& lato);
 
