@@ -79,7 +79,7 @@ public:
             TAction##Name##Request request;                                                                   \
             request.beanAutenticazione = cvaction::credenzialiSessione();                                     \
             /* borrowed members go back to their owners however the call ends */                             \
-            const auto giveBack = qScopeGuard([&request] { CV_REQ_##Name(CV_AC_RECLAIM) });                   \
+            const auto giveBack = qScopeGuard([&] { CV_REQ_##Name(CV_AC_RECLAIM) });                         \
             CV_REQ_##Name(CV_AC_PUT) return eseguiChiamataRequest(request, response);                         \
         }                                                                                                     \
     };
