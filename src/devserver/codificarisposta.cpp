@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -26,6 +27,8 @@ constexpr qsizetype kMaxCapacita = qsizetype(64) << 20;
 // below it keeps the payload codec's bytes exactly.
 constexpr qsizetype kSogliaLivello = qsizetype(1) << 20;
 constexpr int kLivelloGrandi = 6;
+// The longest answer stream: what the client accepts.
+constexpr qsizetype kMaxResto = kMaxDecompressedBytes;
 // A rest at least this long is compressed in two halves at once.
 constexpr qsizetype kMinParallelo = qsizetype(512) << 10;
 // zlib's window: the second half may refer back this far into the first.
@@ -78,6 +81,7 @@ void Codificatore::inizia()
     deflateReset(&m_z->zs);
     deflateParams(&m_z->zs, 9, Z_DEFAULT_STRATEGY);
     m_letti = 0;
+    m_nResto = 0;
     QByteArray riga = m_riga.takeBytes();
     riga.resize(0); // keeps the capacity
     m_riga = CvlStream(std::move(riga));
@@ -86,11 +90,20 @@ void Codificatore::inizia()
 
 void Codificatore::svuota()
 {
-    // Past the first MiB the rows wait for termina(), which compresses them
-    // all at once.
-    if (m_letti >= kSogliaLivello)
-        return;
-    comprimi(m_riga.bytes().constData(), m_riga.size(), Z_NO_FLUSH);
+    if (m_letti < kSogliaLivello) {
+        comprimi(m_riga.bytes().constData(), m_riga.size(), Z_NO_FLUSH);
+    } else {
+        // Past the first MiB the rows wait for termina(), which compresses
+        // them all at once.
+        const qsizetype n = m_riga.size();
+        if (m_nResto + n > kMaxResto)
+            throw std::runtime_error("risposta troppo grande (oltre " + std::to_string(kMaxResto >> 20) + " MiB)");
+        if (!m_resto)
+            m_resto = std::make_unique<platform::MemoriaMappata>(size_t(kMaxResto));
+        std::memcpy(m_resto->data() + m_nResto, m_riga.bytes().constData(), size_t(n));
+        m_nResto += n;
+        m_maxResto = std::max(m_maxResto, m_nResto);
+    }
     QByteArray riga = m_riga.takeBytes();
     riga.resize(0);
     m_riga = CvlStream(std::move(riga));
@@ -98,29 +111,29 @@ void Codificatore::svuota()
 
 std::string Codificatore::termina()
 {
-    const char* dati = m_riga.bytes().constData();
-    const qsizetype n = m_riga.size();
     if (m_letti >= kSogliaLivello) {
+        svuota();
         // Levels 6 and 9 share zlib's lazy matcher: the change takes effect
         // at once, with nothing to flush.
         if (deflateParams(&m_z->zs, kLivelloGrandi, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::runtime_error("compressione: cambio di livello non riuscito");
+        if (m_nResto >= kMinParallelo)
+            comprimiInParallelo(m_resto->data(), m_nResto);
+        else
+            comprimi(m_resto ? m_resto->data() : nullptr, m_nResto, Z_FINISH);
+    } else {
+        comprimi(m_riga.bytes().constData(), m_riga.size(), Z_FINISH);
     }
-    if (m_letti >= kSogliaLivello && n >= kMinParallelo)
-        comprimiInParallelo(dati, n);
-    else
-        comprimi(dati, n, Z_FINISH);
-    const QByteArray testo = base64EncodeLines(m_compressi);
-    std::string out;
-    out.reserve(size_t(testo.size()) + 2);
-    out += "3_";
-    out.append(testo.constData(), size_t(testo.size()));
+    std::string out(size_t(2 + base64EncodedLinesSize(m_compressi.size())), '\0');
+    out[0] = '3';
+    out[1] = '_';
+    base64EncodeLinesInto(m_compressi.constData(), m_compressi.size(), out.data() + 2);
     return out;
 }
 
 qsizetype Codificatore::capacita() const
 {
-    return m_riga.bytes().capacity() + m_compressi.capacity() + m_secondaMeta.capacity();
+    return m_riga.bytes().capacity() + m_compressi.capacity() + m_secondaMeta.capacity() + m_maxResto;
 }
 
 void Codificatore::comprimi(const char* dati, qsizetype n, int flush)

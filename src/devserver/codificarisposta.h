@@ -10,6 +10,7 @@
 // fresh multi-megabyte allocations (and their page faults) per answer.
 
 #include "model/beanvisit.h"
+#include "platform/memoriamappata.h"
 
 #include <QByteArray>
 
@@ -47,6 +48,11 @@ private:
     CvlStream m_riga;
     QByteArray m_compressi;
     QByteArray m_secondaMeta; // the second half's output, kept for the next answer
+    // The stream past the first MiB, gathered for termina() in memory mapped
+    // for it: huge pages, so a first large answer is not slowed by page faults.
+    std::unique_ptr<platform::MemoriaMappata> m_resto;
+    qsizetype m_nResto = 0;
+    qsizetype m_maxResto = 0;
     qsizetype m_letti = 0; // stream bytes compressed so far
 };
 

@@ -36,14 +36,14 @@ std::string zlibMessage(const char* what, int code, const z_stream& zs)
 
 } // namespace
 
-QByteArray base64EncodeLines(const QByteArray& bytes)
+qsizetype base64EncodedLinesSize(qsizetype n)
 {
-    const qsizetype n = bytes.size();
-    const qsizetype groups = (n + 2) / 3;
-    QByteArray out;
-    out.resize(groups * 4 + (n / 57) * 2);
-    const auto* in = reinterpret_cast<const uint8_t*>(bytes.constData());
-    char* o = out.data();
+    return (n + 2) / 3 * 4 + (n / 57) * 2;
+}
+
+void base64EncodeLinesInto(const char* bytes, qsizetype n, char* o)
+{
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes);
     qsizetype i = 0;
     int lineGroups = 0;
     for (; i + 3 <= n; i += 3) {
@@ -65,9 +65,13 @@ QByteArray base64EncodeLines(const QByteArray& bytes)
         o[1] = kAlphabet[(v >> 12) & 63];
         o[2] = i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';
         o[3] = '=';
-        o += 4;
     }
-    out.resize(o - out.constData());
+}
+
+QByteArray base64EncodeLines(const QByteArray& bytes)
+{
+    QByteArray out(base64EncodedLinesSize(bytes.size()), Qt::Uninitialized);
+    base64EncodeLinesInto(bytes.constData(), bytes.size(), out.data());
     return out;
 }
 

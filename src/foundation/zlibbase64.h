@@ -11,6 +11,9 @@
 // separated by CR LF. A line is closed only by a full group of three bytes, so
 // the text ends with CR LF exactly when the byte count is a non-zero multiple of 57.
 QByteArray base64EncodeLines(const QByteArray& bytes);
+// The same written at `out`, which has room for base64EncodedLinesSize(n) characters.
+qsizetype base64EncodedLinesSize(qsizetype n);
+void base64EncodeLinesInto(const char* bytes, qsizetype n, char* out);
 // Skips every character outside the alphabet (line breaks, blanks, "=").
 QByteArray base64DecodeLenient(QByteArrayView text);
 QByteArray base64DecodeLenient(QStringView text);
