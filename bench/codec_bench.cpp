@@ -1,7 +1,8 @@
 // Payload codec against zlib alone: encoding an update of 1,000 orders (two
 // parcels and two services each) and decoding the matching list answer.
 // The codec should cost at most 1.2x zlib level 9 alone to encode and at most
-// 3x inflate alone to decode; the zlib-only runs use the same serialised bytes.
+// 3x inflate alone to decode; the zlib-only runs use the same serialised bytes,
+// and inflate them as the decoder does (zlibDecompressToStream).
 //
 // A refresh of the real window decodes an answer into a heap that has just
 // given its memory back (the previous list was freed, glibc trims), so the
@@ -145,7 +146,7 @@ void BM_InflateAlone(benchmark::State& state)
     const QByteArray compressed = base64DecodeLenient(listAnswer().mid(2).toLatin1());
     for (auto _ : state) {
         coldHeap(state);
-        benchmark::DoNotOptimize(zlibDecompress(compressed));
+        benchmark::DoNotOptimize(zlibDecompressToStream(compressed).size());
     }
 }
 BENCHMARK(BM_InflateAlone)->Unit(benchmark::kMillisecond);
@@ -209,7 +210,7 @@ void BM_DecodeVsInflate(benchmark::State& state)
     const QByteArray compressed = base64DecodeLenient(payload.mid(2).toLatin1());
     timeAgainstZlib(
         state, {"decode_cpu_ms", "inflate_cpu_ms", "decode_per_inflate"}, true,
-        [&] { benchmark::DoNotOptimize(zlibDecompress(compressed)); },
+        [&] { benchmark::DoNotOptimize(zlibDecompressToStream(compressed).size()); },
         [&] { decodeAndFree(state, payload); });
 }
 BENCHMARK(BM_DecodeVsInflate)->Unit(benchmark::kMillisecond);
