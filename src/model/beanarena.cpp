@@ -1,6 +1,6 @@
 #include "model/beanarena.h"
 
-#include <sys/mman.h>
+#include "platform/memoriamappata.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,22 +54,7 @@ constexpr std::size_t roundUp(std::size_t n)
 // entry instead of five hundred.
 void* mapBlock(std::size_t bytes)
 {
-    if (bytes < kLargestBlock)
-        return mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    void* raw = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return raw;
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + bytes - 1) & ~(std::uintptr_t(bytes) - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    if (const std::uintptr_t tail = start + 2 * bytes - (aligned + bytes))
-        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    void* mem = reinterpret_cast<void*>(aligned);
-    madvise(mem, bytes, MADV_HUGEPAGE);
-    // Where the kernel cannot populate in advance, the pages come at first use.
-    madvise(mem, bytes, MADV_POPULATE_WRITE);
-    return mem;
+    return bytes < kLargestBlock ? platform::mappa(bytes) : platform::mappaAllineata(bytes, true);
 }
 
 } // namespace
@@ -84,7 +69,7 @@ struct BeanArena::Block {
         if (live.fetch_sub(n, std::memory_order_acq_rel) == n) {
             // The pages may be mapped again for something else.
             CV_UNPOISON(this, size);
-            munmap(this, size);
+            platform::smappa(this, size);
             g_blocks.fetch_sub(1, std::memory_order_relaxed);
         }
     }
@@ -130,7 +115,7 @@ void* BeanArena::carve(std::size_t need)
         // a time.
         const std::size_t bytes = m_block ? std::min(m_block->size * 2, kLargestBlock) : kFirstBlock;
         void* mem = mapBlock(bytes);
-        if (mem == MAP_FAILED)
+        if (!mem)
             return nullptr;
         g_blocks.fetch_add(1, std::memory_order_relaxed);
         retire();

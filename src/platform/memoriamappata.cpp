@@ -16,30 +16,53 @@ std::size_t arrotonda(std::size_t n)
 
 } // namespace
 
-MemoriaMappata::MemoriaMappata(std::size_t capacita)
+void* mappaAllineata(std::size_t bytes, bool popola)
 {
-    const std::size_t bytes = arrotonda(capacita == 0 ? 1 : capacita);
-    // One huge page more than asked, so that the buffer can start on a huge
+    constexpr std::size_t kPagina = MemoriaMappata::kPaginaGrande;
+    bytes = arrotonda(bytes == 0 ? 1 : bytes);
+    // One huge page more than asked, so that the region can start on a huge
     // page boundary; the two ends left over are unmapped at once.
-    void* grezzo = mmap(nullptr, bytes + kPaginaGrande, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* grezzo = mmap(nullptr, bytes + kPagina, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                        -1, 0);
     if (grezzo == MAP_FAILED)
-        throw std::bad_alloc();
+        return nullptr;
     const auto inizio = reinterpret_cast<std::uintptr_t>(grezzo);
-    const std::uintptr_t allineato = (inizio + kPaginaGrande - 1) & ~std::uintptr_t(kPaginaGrande - 1);
+    const std::uintptr_t allineato = (inizio + kPagina - 1) & ~std::uintptr_t(kPagina - 1);
     if (allineato > inizio)
         munmap(grezzo, allineato - inizio);
-    if (const std::uintptr_t coda = inizio + bytes + kPaginaGrande - (allineato + bytes))
+    if (const std::uintptr_t coda = inizio + bytes + kPagina - (allineato + bytes))
         munmap(reinterpret_cast<void*>(allineato + bytes), coda);
-    m_dati = reinterpret_cast<char*>(allineato);
-    m_capacita = bytes;
-    madvise(m_dati, m_capacita, MADV_HUGEPAGE);
+    void* p = reinterpret_cast<void*>(allineato);
+    madvise(p, bytes, MADV_HUGEPAGE);
+    // Where the kernel cannot populate in advance, the pages come at first use.
+    if (popola)
+        madvise(p, bytes, MADV_POPULATE_WRITE);
+    return p;
+}
+
+void* mappa(std::size_t bytes)
+{
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void smappa(void* p, std::size_t bytes)
+{
+    if (p)
+        munmap(p, bytes);
+}
+
+MemoriaMappata::MemoriaMappata(std::size_t capacita)
+{
+    m_capacita = arrotonda(capacita == 0 ? 1 : capacita);
+    m_dati = static_cast<char*>(mappaAllineata(m_capacita, false));
+    if (!m_dati)
+        throw std::bad_alloc();
 }
 
 MemoriaMappata::~MemoriaMappata()
 {
-    if (m_dati)
-        munmap(m_dati, m_capacita);
+    smappa(m_dati, m_capacita);
 }
 
 void MemoriaMappata::riduci(std::size_t usati)
@@ -47,7 +70,7 @@ void MemoriaMappata::riduci(std::size_t usati)
     const std::size_t tenuti = arrotonda(usati == 0 ? 1 : usati);
     if (tenuti >= m_capacita)
         return;
-    munmap(m_dati + tenuti, m_capacita - tenuti);
+    smappa(m_dati + tenuti, m_capacita - tenuti);
     m_capacita = tenuti;
 }
 

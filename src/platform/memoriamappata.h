@@ -4,6 +4,15 @@
 
 namespace platform {
 
+// Fresh anonymous memory straight from the system, for allocators that keep
+// their own blocks. `mappaAllineata` gives `bytes` (rounded up to whole huge
+// pages) starting on a huge-page boundary and advised for huge pages, with
+// `popola` its pages mapped at once; `mappa` gives small regions, mapped at
+// once. Both return null when the system refuses; `smappa` gives a region back.
+void* mappaAllineata(std::size_t bytes, bool popola);
+void* mappa(std::size_t bytes);
+void smappa(void* p, std::size_t bytes);
+
 // Address space reserved in one go for a large buffer that is written once
 // from start to end (an answer being inflated). Nothing is committed until it
 // is written; the pages then come as 2 MiB huge pages where the system allows,
