@@ -120,7 +120,7 @@ std::string Codificatore::termina()
         if (m_nResto >= kMinParallelo)
             comprimiInParallelo(m_resto->data(), m_nResto);
         else
-            comprimi(m_resto ? m_resto->data() : nullptr, m_nResto, Z_FINISH);
+            comprimi(m_resto->data(), m_nResto, Z_FINISH);
     } else {
         comprimi(m_riga.bytes().constData(), m_riga.size(), Z_FINISH);
     }

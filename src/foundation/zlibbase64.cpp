@@ -326,5 +326,5 @@ QString jsonToZlibBase64(const QString& json)
 
 QString zlibBase64ToJson(const QString& text)
 {
-    return QString::fromUtf8(zlibDecompress(base64DecodeLenient(text.toLatin1())));
+    return QString::fromUtf8(zlibDecompress(base64DecodeLenient(QStringView(text))));
 }
