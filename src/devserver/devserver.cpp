@@ -216,6 +216,8 @@ void TDevServer::installRoutes()
             res.status = 404;
             return;
         }
+        if (m_options.ritardoMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_options.ritardoMs));
         res.set_content(m_actions->esegui(action, req.body, req.remote_addr), "application/json");
     });
 

@@ -35,6 +35,9 @@ struct TDevServerOptions {
     int maxThreads = 1024;
     // Seconds a connection may stay silent while a request is read or an answer written.
     int ioTimeoutSeconds = 10;
+    // Milliseconds every remote action waits before it is carried out: a slow
+    // line, so that a client's windows can be watched while a call is in flight.
+    int ritardoMs = 0;
     // Base address announced in the update service's downloadUrl; empty for
     // the listening address. Never taken from the request.
     std::string publicUrl;

@@ -33,6 +33,8 @@ CommandLine rigaServer()
     riga.addValue({QStringLiteral("max-threads")}, QStringLiteral("N"), QStringLiteral("thread al massimo (1-4096, predefiniti 1024)"));
     riga.addValue({QStringLiteral("io-timeout")}, QStringLiteral("SECONDI"),
                   QStringLiteral("quanto una connessione può restare muta (1-3600, predefiniti 10)"));
+    riga.addValue({QStringLiteral("ritardo-ms")}, QStringLiteral("MS"),
+                  QStringLiteral("attesa prima di ogni azione remota, per provare un client su una linea lenta (0-60000)"));
     riga.addValue({QStringLiteral("public-url")}, QStringLiteral("URL"),
                   QStringLiteral("l'indirizzo annunciato nei link di download (http:// o https://)"));
     return riga;
@@ -103,7 +105,8 @@ int main(int argc, char** argv)
         || !leggiIntero(riga, "tracking-step", 0, 86400, o.trackingStepSeconds, "Intervallo del corriere simulato non valido")
         || !leggiIntero(riga, "threads", 1, 512, o.threads, "Numero di thread non valido")
         || !leggiIntero(riga, "max-threads", 1, 4096, o.maxThreads, "Numero massimo di thread non valido")
-        || !leggiIntero(riga, "io-timeout", 1, 3600, o.ioTimeoutSeconds, "Time-out di rete non valido"))
+        || !leggiIntero(riga, "io-timeout", 1, 3600, o.ioTimeoutSeconds, "Time-out di rete non valido")
+        || !leggiIntero(riga, "ritardo-ms", 0, 60000, o.ritardoMs, "Ritardo non valido"))
         return 2;
     if (riga.isSet(QStringLiteral("public-url"))) {
         o.publicUrl = riga.value(QStringLiteral("public-url")).toStdString();

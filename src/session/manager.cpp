@@ -52,22 +52,30 @@ TManager::TManager(Notifier& notifier, std::optional<ScreenInfo> screen, platfor
 
 void TManager::FreeListSpedizioniTuttiGliOrdiniTranneAnnullatiECompletati()
 {
-    listaTuttiGliOrdiniTranneAnnullatiECompletati.clear();
+    sostituisci(listaTuttiGliOrdiniTranneAnnullatiECompletati, {});
 }
 
 void TManager::FreeListSpedizioniOrdiniCompletati()
 {
-    listaOrdiniCompletati.clear();
+    sostituisci(listaOrdiniCompletati, {});
 }
 
 void TManager::FreeListSpedizioniOrdiniAnnullati()
 {
-    listaOrdiniAnnullati.clear();
+    sostituisci(listaOrdiniAnnullati, {});
+}
+
+void TManager::sostituisci(CvBeanList<TBeanSpedizione>& lista, CvBeanList<TBeanSpedizione> nuova)
+{
+    // `nuova` takes the previous orders and frees them on return, once the
+    // views hold the new list.
+    lista.swap(nuova);
+    if (m_listeSostituite)
+        m_listeSostituite();
 }
 
 void TManager::caricaLista(CvBeanList<TBeanSpedizione>& lista, Azione azione, const QString& condizione)
 {
-    lista.clear();
     TCvDbBeanFiltrospedizione filtro = filtroCliente();
     filtro.setCondizioneAggiuntiva(condizione);
     TActionListSpedizioniResponse response;
@@ -81,15 +89,17 @@ void TManager::caricaLista(CvBeanList<TBeanSpedizione>& lista, Azione azione, co
         response.beanMeta = tracking.beanMeta;
         *response.listBeanSpedizione = std::move(*tracking.listBeanSpedizione);
     }
-    if (!esito.isOk) {
-        m_notifier.showMessage(esito.ResError);
-        return;
-    }
-    if (response.beanMeta.codErrore != 0) {
-        m_notifier.showMessage(response.beanMeta.messaggioErrore());
-        return;
-    }
-    lista = std::move(*response.listBeanSpedizione);
+    QString errore;
+    CvBeanList<TBeanSpedizione> nuova;
+    if (!esito.isOk)
+        errore = esito.ResError;
+    else if (response.beanMeta.codErrore != 0)
+        errore = response.beanMeta.messaggioErrore();
+    else
+        nuova = std::move(*response.listBeanSpedizione);
+    sostituisci(lista, std::move(nuova));
+    if (!errore.isEmpty())
+        m_notifier.showMessage(errore);
 }
 
 namespace {
@@ -127,15 +137,17 @@ void TManager::LoadSoloOrdiniAnnullati()
 void TManager::LoadServiziSupplemento()
 {
     Log(QStringLiteral("LoadServiziSupplemento - begin"));
-    listDbBeanServizio_supplemento.clear();
+    // Replaced only once the answer is in, like the order lists.
     TActionListServiziSupplementoResponse response;
     const TMxEsito esito = TActionListServiziSupplementoClient().eseguiChiamata(response);
+    CvBeanList<TCvDbBeanservizio_supplemento> nuovo;
+    if (esito.isOk && response.beanMeta.codErrore == 0)
+        nuovo = std::move(*response.listDbBeanservizio_supplemento);
+    listDbBeanServizio_supplemento = std::move(nuovo);
     if (!esito.isOk)
         m_notifier.showMessage(esito.ResError);
     else if (response.beanMeta.codErrore != 0)
         m_notifier.showMessage(response.beanMeta.messaggioErrore());
-    else
-        listDbBeanServizio_supplemento = std::move(*response.listDbBeanservizio_supplemento);
     Log(QStringLiteral("LoadServiziSupplemento - end"));
 }
 

@@ -97,6 +97,7 @@ public:
     explicit ColliGridModel(QObject* parent = nullptr);
     // Null shows no rows.
     void setSpedizione(const TBeanSpedizione* spedizione);
+    const TBeanSpedizione* spedizione() const { return m_spedizione; }
     const TCvDbBeancollo* collo(int row) const;
     QString testoCella(int column, int row) const;
     static QString intestazione(int column);
@@ -120,6 +121,7 @@ public:
     explicit EventiGridModel(QObject* parent = nullptr);
     // Null shows no rows.
     void setCollo(const TCvDbBeancollo* collo);
+    const TCvDbBeancollo* collo() const { return m_collo; }
     QString testoCella(int column, int row) const;
     static QString intestazione(int column);
 

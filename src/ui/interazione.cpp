@@ -127,8 +127,6 @@ void setInterazione(Interazione* i)
 
 void NotifierGui::showMessage(const QString& text)
 {
-    if (primaDelMessaggio)
-        primaDelMessaggio();
     interazione().showMessage(text);
 }
 

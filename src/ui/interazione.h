@@ -53,13 +53,10 @@ QString messaggioAperturaFallita(const QString& percorsoOUrl);
 // message through the current interaction; false stops it.
 void segnalaAperturaFallita(bool attiva);
 
-// The order manager's notifier. Before a message box can paint anything, the
-// main window rebuilds its views, because the manager has just destroyed the
-// list they showed.
+// The order manager's notifier: its messages go to the current interaction.
 class NotifierGui final : public Notifier {
 public:
     void showMessage(const QString& text) override;
-    std::function<void()> primaDelMessaggio;
 };
 NotifierGui& notifierGui();
 

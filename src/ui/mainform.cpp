@@ -191,9 +191,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     connect(ComboEditCliente_, &ComboEditCliente::voceScelta, this, &TMainForm::SelezionaOpzioniCliente);
     connect(ComboEditCliente_, &ComboEditCliente::invio, this, &TMainForm::ComboEditClienteKeyDown);
 
-    // A load that fails has already destroyed the list the tabs show: they
-    // take the manager's lists again before the message box can paint.
-    notifierGui().primaDelMessaggio = [this] { AggiornaInterfacciaUtenteSenzaRicaricareOrdini(); };
+    // Every replaced list reaches the tabs before its previous orders are
+    // destroyed and before anything can paint, whoever asked for the load.
+    m_manager = Manager();
+    if (m_manager)
+        m_manager->setListeSostituite([this] { AggiornaInterfacciaUtenteSenzaRicaricareOrdini(); });
     segnalaAperturaFallita(true);
 }
 
@@ -202,7 +204,8 @@ TMainForm::~TMainForm()
     // The focus moves while the window goes: nothing may reach it any more.
     ComboEditCliente_->blockSignals(true);
     segnalaAperturaFallita(false);
-    notifierGui().primaDelMessaggio = nullptr;
+    if (m_manager && Manager() == m_manager)
+        m_manager->setListeSostituite(nullptr);
     if (istanzaCorrente() == this)
         istanzaCorrente() = nullptr;
 }
@@ -295,9 +298,11 @@ void TMainForm::ricarica(const QString& rigaLog, void (TManager::*carica)())
 {
     CursoreOccupato cursore;
     Log(rigaLog);
+    // The tabs take the new list from inside the load (setListeSostituite).
     if (TManager* manager = Manager())
         (manager->*carica)();
-    AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
+    else
+        AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
     Log(QStringLiteral("Aggiornamento interfaccia utente completato."));
 }
 
@@ -391,16 +396,14 @@ void TMainForm::TabControlMainChange(int index)
 {
     TManager* manager = Manager();
     if (manager && (index == TabTracking || index == TabStorico || index == TabAnnullati)) {
-        {
-            CursoreOccupato cursore;
-            if (index == TabTracking)
-                manager->LoadSoloOrdiniCompletatiConDatiTracking();
-            else if (index == TabStorico)
-                manager->LoadSoloOrdiniCompletatiSenzaDatiTracking();
-            else
-                manager->LoadSoloOrdiniAnnullati();
-            AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
-        }
+        // The load rebuilds the tabs (setListeSostituite).
+        CursoreOccupato cursore;
+        if (index == TabTracking)
+            manager->LoadSoloOrdiniCompletatiConDatiTracking();
+        else if (index == TabStorico)
+            manager->LoadSoloOrdiniCompletatiSenzaDatiTracking();
+        else
+            manager->LoadSoloOrdiniAnnullati();
     }
     AggiornaStatusBar();
 }

@@ -117,4 +117,5 @@ private:
     void aggiornaFtp();
 
     bool m_creato = false;
+    TManager* m_manager = nullptr;
 };

@@ -53,10 +53,12 @@ TrackingGridView::TrackingGridView(QAbstractItemModel* model, Testo testo, Intes
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     horizontalHeader()->setSectionsMovable(false);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { emit rigaCorrenteCambiata(current.isValid() ? current.row() : -1); });
-    // A reset empties the current row without a signal of the selection model.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { emit rigaCorrenteCambiata(-1); });
+    // The row that counts is the highlighted one: the view also makes a row
+    // current, unhighlighted, when it takes the focus, and that row was
+    // chosen by nobody.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { segnalaRiga(rigaCorrente()); });
+    // A reset empties the selection without a signal of the selection model.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { segnalaRiga(-1); });
     InitLarghezzaColonne();
 }
 
@@ -98,8 +100,16 @@ void TrackingGridView::allargaColonne()
 
 int TrackingGridView::rigaCorrente() const
 {
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() : -1;
+    const QModelIndexList selezionate = selectionModel()->selectedIndexes();
+    return selezionate.isEmpty() ? -1 : selezionate.front().row();
+}
+
+void TrackingGridView::segnalaRiga(int row)
+{
+    if (row == m_rigaSegnalata)
+        return;
+    m_rigaSegnalata = row;
+    emit rigaCorrenteCambiata(row);
 }
 
 void TrackingGridView::impostaRigaCorrente(int row)

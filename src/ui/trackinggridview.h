@@ -37,19 +37,22 @@ public:
     void InitLarghezzaColonne();
     void allargaColonne();
     int larghezzaIntestazione(int column) const;
-    // The current row, -1 when there is none.
+    // The highlighted row, -1 when there is none.
     int rigaCorrente() const;
     void impostaRigaCorrente(int row);
 
 signals:
-    // The current row changed; -1 when there is none.
+    // The highlighted row changed; -1 when there is none.
     void rigaCorrenteCambiata(int row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void segnalaRiga(int row);
+
     Testo m_testo;
     Intestazione m_intestazione;
     int m_colonnaLink;
+    int m_rigaSegnalata = -1;
 };
