@@ -5,6 +5,8 @@
 #include "devserver/sqlitedb.h"
 #include "platform/inifile.h"
 #include "protocol/actionclients.h"
+#include "protocol/posthttp.h"
+#include "session/manager.h"
 #include "session/login.h"
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
@@ -14,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <set>
 
@@ -189,6 +194,79 @@ TEST_F(DevServerSessionTest, reloadingReplacesTheWholeList)
     m.LoadSoloOrdiniCompletatiSenzaDatiTracking();
     EXPECT_TRUE(m.listaOrdiniCompletati.empty());
     EXPECT_EQ(notifier.messages, QStringList{QStringLiteral("Si è verificato un errore di connessione.")});
+}
+
+// A call lets the windows paint while it waits: through the whole call the
+// list keeps the orders the views show, the observer sees the new list while
+// those orders still live, and a failure's message comes after the views
+// took the (empty) new list.
+TEST_F(DevServerSessionTest, aLoadFreesTheShownOrdersOnlyAfterTheViewsLetGo)
+{
+    prepara();
+    ASSERT_TRUE(accedi().isOk);
+    ScegliClienteCorrente(QStringLiteral("ORVALIS"));
+    TManager& m = *Manager();
+    m.LoadTuttiGliOrdiniTranneAnnullatiECompletati();
+    ASSERT_FALSE(m.listaTuttiGliOrdiniTranneAnnullatiECompletati.empty());
+
+    int argc = 1;
+    char nome[] = "test";
+    char* argv[] = {nome, nullptr};
+    QCoreApplication app(argc, argv);
+    impostaAttesaConEventi(true);
+    const auto guardia = qScopeGuard([&] {
+        impostaAttesaConEventi(false);
+        m.setListeSostituite(nullptr);
+    });
+    std::vector<const TBeanSpedizione*> mostrati;
+    std::vector<int32_t> idMostrati;
+    auto mostra = [&] {
+        mostrati.clear();
+        idMostrati.clear();
+        for (const auto& o : m.listaTuttiGliOrdiniTranneAnnullatiECompletati) {
+            mostrati.push_back(o.get());
+            idMostrati.push_back(o->cvDbBeanSpedizione.cvDbid_spedizione);
+        }
+    };
+    mostra();
+    int giriDuranteLaChiamata = 0;
+    QStringList eventi;
+    QTimer pittore;
+    QObject::connect(&pittore, &QTimer::timeout, [&] {
+        ++giriDuranteLaChiamata;
+        // What a grid painting now reads: the orders it was given.
+        std::vector<const TBeanSpedizione*> ora;
+        for (const auto& o : m.listaTuttiGliOrdiniTranneAnnullatiECompletati)
+            ora.push_back(o.get());
+        if (ora != mostrati)
+            eventi << QStringLiteral("lista cambiata durante la chiamata");
+    });
+    m.setListeSostituite([&] {
+        // The previous orders still read as they were.
+        for (size_t i = 0; i < mostrati.size(); ++i)
+            if (mostrati[i]->cvDbBeanSpedizione.cvDbid_spedizione != idMostrati[i])
+                eventi << QStringLiteral("ordine precedente già distrutto");
+        eventi << QStringLiteral("viste: %1 ordini, %2 messaggi")
+                      .arg(m.listaTuttiGliOrdiniTranneAnnullatiECompletati.size())
+                      .arg(notifier.messages.size());
+        mostra();
+    });
+    pittore.start(0);
+    m.LoadTuttiGliOrdiniTranneAnnullatiECompletati();
+    pittore.stop();
+    EXPECT_GT(giriDuranteLaChiamata, 0);
+    EXPECT_EQ(eventi, QStringList{QStringLiteral("viste: %1 ordini, 0 messaggi").arg(mostrati.size())});
+    EXPECT_TRUE(notifier.messages.isEmpty());
+
+    // A failed load: the views take the empty list before the message shows.
+    eventi.clear();
+    SessionLib()->CvUrl = QStringLiteral("http://127.0.0.1:1");
+    pittore.start(0);
+    m.LoadTuttiGliOrdiniTranneAnnullatiECompletati();
+    pittore.stop();
+    EXPECT_EQ(eventi, QStringList{QStringLiteral("viste: 0 ordini, 0 messaggi")});
+    EXPECT_EQ(notifier.messages.size(), 1);
+    EXPECT_TRUE(m.listaTuttiGliOrdiniTranneAnnullatiECompletati.empty());
 }
 
 TEST_F(DevServerSessionTest, customerChoiceFollowsTheUsersCustomers)
