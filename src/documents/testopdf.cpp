@@ -54,18 +54,22 @@ public:
     }
 
 private:
+    // Read again when the templates' folder has moved (a test, a new setting).
     HPDF_Font font(bool grassetto)
     {
         const int i = grassetto ? 1 : 0;
-        if (!m_provato[i]) {
+        const QString percorso = fileFontUnicode(grassetto);
+        if (!m_provato[i] || m_file[i] != percorso) {
             m_provato[i] = true;
+            m_file[i] = percorso;
+            m_larghezze[i].clear();
             if (!m_doc) {
                 m_doc.reset(HPDF_New(silenzioso, nullptr));
                 if (m_doc)
                     HPDF_UseUTFEncodings(m_doc.get());
             }
-            const QByteArray file = QFile::encodeName(fileFontUnicode(grassetto));
-            const char* nome = m_doc && QFile::exists(fileFontUnicode(grassetto))
+            const QByteArray file = QFile::encodeName(percorso);
+            const char* nome = m_doc && QFile::exists(percorso)
                 ? HPDF_LoadTTFontFromFile(m_doc.get(), file.constData(), HPDF_FALSE)
                 : nullptr;
             m_font[i] = nome ? HPDF_GetFont(m_doc.get(), nome, "UTF-8") : nullptr;
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<_HPDF_Doc_Rec, DocDeleter> m_doc;
     HPDF_Font m_font[2] = {nullptr, nullptr};
     bool m_provato[2] = {false, false};
+    QString m_file[2];
     QHash<char32_t, long> m_larghezze[2];
 };
 

@@ -206,6 +206,35 @@ TEST_F(PdfTest, TextBoxWrapsAndAligns)
     EXPECT_TRUE(sullaRigaDiRif) << "it starts on the line of \"Rif.\"";
 }
 
+// A word with letters that WinAnsi cannot encode is drawn whole with the
+// TrueType font of the templates, in text boxes and HTML text alike, and
+// measured with it; the other words keep their standard font.
+TEST_F(PdfTest, LettersOutsideWinAnsiPrintAsTheyAre)
+{
+    qputenv("CORVANE_TEMPLATES_DIR", CORVANE_TEMPLATES_SOURCE_DIR);
+    millimetri();
+    m_qp->SetTextSize(11);
+    m_qp->DrawTextBox(10, 10, 120, 10, QStringLiteral("Łódź Ørsted Ōsaka"), 4);
+    m_qp->SelectFont(m_qp->AddStandardFont(1));
+    m_qp->DrawTextBox(10, 30, 120, 10, QStringLiteral("Πάτρα Kraków"), 4);
+    const double larghezza = m_qp->GetTextWidth(QStringLiteral("Łódź"));
+    EXPECT_GT(larghezza, 0);
+    EXPECT_NE(larghezza, m_qp->GetTextWidth(QStringLiteral("?ód?"))) << "measured with the font it is drawn with";
+    m_qp->SetHTMLNormalFont(QStringLiteral("Default"), m_qp->AddStandardFont(4));
+    m_qp->DrawHTMLTextBox(10, 50, 120, 20, QStringLiteral("<p align=\"left\"><font size=\"10pt\">Città di Щецин e Łódź</font></p>"));
+    const QString pdf = salva();
+    QStringList lette;
+    for (const Parola& p : parole(pdf, 1))
+        lette << p.testo;
+    EXPECT_EQ(lette.join(u' ').toStdString(), "Łódź Ørsted Ōsaka Πάτρα Kraków Città di Щецин e Łódź");
+    const QString font = QString::fromUtf8(StrumentiPdf::esegui(QStringLiteral("pdffonts"), {pdf}).uscita);
+    EXPECT_TRUE(font.contains(QLatin1String("DejaVuSans,Book")) && font.contains(QLatin1String("DejaVuSans-Bold")))
+        << font.toStdString();
+    EXPECT_TRUE(font.contains(QLatin1String("Helvetica ")) && font.contains(QLatin1String("Courier-Bold")))
+        << font.toStdString();
+    qunsetenv("CORVANE_TEMPLATES_DIR");
+}
+
 TEST_F(PdfTest, LinesBoxesAndColours)
 {
     millimetri();
