@@ -1,6 +1,7 @@
 #include "documents/adattatestopdf.h"
 
 #include "documents/mxpdf.h"
+#include "documents/testopdf.h"
 #include "documents/winansi.h"
 #include "foundation/cvllogger.h"
 
@@ -23,8 +24,14 @@ bool misuraTestoPdf(QStringView testo, double& larghezza, QString& errore)
         return false;
     }
     long milli = 0;
-    for (const char c : WinAnsi::daTesto(testo))
-        milli += m->larghezze[static_cast<unsigned char>(c)];
+    if (TestoPdf::codificabile(testo)) {
+        for (const char c : WinAnsi::daTesto(testo))
+            milli += m->larghezze[static_cast<unsigned char>(c)];
+    } else {
+        // Words with letters outside WinAnsi are drawn, and so measured, in
+        // the TrueType font.
+        milli = TestoPdf::Misura(*m, false, true).larghezza(testo);
+    }
     larghezza = milli * kDimensioneIniziale / 1000.0;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "documents/etichettezpl.h"
 
 #include "documents/cartellatemplate.h"
+#include "documents/codice2d.h"
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "foundation/formato.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <stdexcept>
@@ -26,8 +29,11 @@ QString sessionPathLdv()
     return SessionLib() ? SessionLib()->pathLdv : QString();
 }
 
-QString senzaComandiZpl(QString value)
+// A value fills one field of one line: line breaks and tabs become blanks, so
+// the file keeps its CR LF structure, and printer commands are neutralised.
+QString senzaComandiZpl(const QString& valore)
 {
+    QString value = testoSuUnaRiga(valore);
     value.replace(QLatin1Char('^'), QLatin1Char(' '));
     value.replace(QLatin1Char('~'), QLatin1Char(' '));
     return value;
@@ -176,14 +182,33 @@ void valoriCollo(std::vector<QString>& v, const TBeanSpedizione& order, const TC
     v[Barcode2dbig] = senzaComandiZpl(barcode2dbig(order, collo, codiceServizio));
 }
 
-// The label's file content: every line filled, CR LF after each, UTF-8.
-QByteArray contenutoZpl(const std::vector<RigaTagliata>& modello, const std::vector<QString>& valori)
+// The label's text: every line filled, CR LF after each.
+QString testoZpl(const std::vector<RigaTagliata>& modello, const std::vector<QString>& valori)
 {
     QString testo;
     testo.reserve(4096);
     for (const RigaTagliata& riga : modello) {
         riempi(riga, valori, testo);
         testo.append(QLatin1String("\r\n"));
+    }
+    return testo;
+}
+
+// The label's file content in UTF-8. Raises std::runtime_error when a
+// two-dimensional code does not fit the square its ^BX command fixes: a
+// larger symbol would cover the parcel's barcode.
+QByteArray contenutoZpl(const QString& testo, const TBeanSpedizione& order, const TCvDbBeancollo& collo)
+{
+    for (const QStringView riga : QStringView(testo).split(u"\r\n")) {
+        const int lato = Codice2d::latoZpl(riga);
+        const qsizetype fd = riga.indexOf(u"^FD");
+        if (lato == 0 || fd < 0)
+            continue;
+        QStringView dati = riga.mid(fd + 3);
+        if (const qsizetype fs = dati.indexOf(u"^FS"); fs >= 0)
+            dati = dati.left(fs);
+        if (const QString errore = Codice2d::verifica(dati.toString(), lato, order, collo, true); !errore.isEmpty())
+            throw std::runtime_error(("Errore nella generazione dell'etichetta: " + errore).toStdString());
     }
     return testo.toUtf8();
 }
@@ -216,31 +241,45 @@ public:
     bool configurata() const { return !m_percorso.isEmpty(); }
     QString percorso(const QString& nome) const { return QDir(m_percorso).filePath(nome); }
 
-    // Empty on success, else the system's description. The file is written
-    // over in place and then cut to its length: a label printed again has the
-    // same size, and cutting an existing file to nothing first makes the file
-    // system discard and flush its blocks on every reprint.
+    // Empty on success, else the system's description. The label is written
+    // whole under a temporary name in the same folder and then renamed over
+    // its file: a write that fails (disk full, file size limit) leaves the
+    // earlier file, or none, never a cut one.
     QString scrivi(const QString& nome, const QByteArray& bytes) const
     {
         if (m_fd < 0)
             return m_errore;
-        const int fd = ::openat(m_fd, QFile::encodeName(nome).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const QByteArray finale = QFile::encodeName(nome);
+        QByteArray temporaneo;
+        int fd = -1;
+        for (int tentativo = 0; fd < 0 && tentativo < 16; ++tentativo) {
+            temporaneo = '.' + finale + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+            fd = ::openat(m_fd, temporaneo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                return qt_error_string(errno);
+        }
         if (fd < 0)
-            return qt_error_string(errno);
+            return qt_error_string(EEXIST);
+        auto scarta = [&](int codice) {
+            ::unlinkat(m_fd, temporaneo.constData(), 0);
+            return qt_error_string(codice);
+        };
         qsizetype scritti = 0;
         while (scritti < bytes.size()) {
             const ssize_t n = ::write(fd, bytes.constData() + scritti, size_t(bytes.size() - scritti));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                const QString errore = qt_error_string(errno);
+                const int codice = n < 0 ? errno : ENOSPC;
                 ::close(fd);
-                return errore;
+                return scarta(codice);
             }
             scritti += n;
         }
-        if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::close(fd) != 0)
-            return qt_error_string(errno);
+        if (::close(fd) != 0)
+            return scarta(errno);
+        if (::renameat(m_fd, temporaneo.constData(), m_fd, finale.constData()) != 0)
+            return scarta(errno);
         return {};
     }
 
@@ -291,6 +330,19 @@ TMxEsito salvaEStampa(const CartellaEtichette& cartella, const QByteArray& bytes
             esito.ResError = stampato.ResError;
     }
     return esito;
+}
+
+// Several labels sent to the printer as one job.
+TMxEsito stampaLotto(const QByteArray& lotto)
+{
+    TMxEsito esito;
+    QTemporaryFile lavoro(QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-stampa-XXXXXX.zpl")));
+    if (!lavoro.open() || lavoro.write(lotto) != lotto.size() || !lavoro.flush()) {
+        esito.ResError = QStringLiteral("Errore di stampa dell'etichetta: ") + lavoro.errorString();
+        return esito;
+    }
+    lavoro.close();
+    return stampaFileZpl(lavoro.fileName());
 }
 
 } // namespace
@@ -411,9 +463,10 @@ TMxEsito generaEtichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& 
     try {
         const TNoteEtichetta note = valorizzaNoteEtichetta(order);
         const QStringList lines = valorizzaTemplateZpl(order, collo, note, numeroCollo, format);
-        QByteArray bytes;
+        QString testo;
         for (const QString& line : lines)
-            bytes += line.toUtf8() + "\r\n";
+            testo += line + QLatin1String("\r\n");
+        const QByteArray bytes = contenutoZpl(testo, order, collo);
         const CartellaEtichette cartella(sessionPathLdv());
         esito = salvaEStampa(cartella, bytes, order.cvDbBeanSpedizione.cvDbid_spedizione, collo.cvDbtracking_number, print);
     } catch (const std::exception& e) {
@@ -437,6 +490,7 @@ TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormat
         std::vector<RigaTagliata> righe;
         QString errore;
     } modelli[2];
+    QByteArray lotto;
     for (const auto& order : orders) {
         const auto& colli = order->cvDbBeanSpedizione.listcollo;
         if (colli.empty())
@@ -475,10 +529,12 @@ TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormat
                 try {
                     Log(QStringLiteral("Inizio valorizzazione template zpl"));
                     valoriCollo(valori, *order, *collo, numero, codiceServizio);
-                    const QByteArray bytes = contenutoZpl(modello->righe, valori);
+                    const QByteArray bytes = contenutoZpl(testoZpl(modello->righe, valori), *order, *collo);
                     Log(QStringLiteral("Fine valorizzazione template zpl"));
                     parcel = salvaEStampa(cartella, bytes, order->cvDbBeanSpedizione.cvDbid_spedizione,
-                                          collo->cvDbtracking_number, print);
+                                          collo->cvDbtracking_number, false);
+                    if (parcel.isOk && print)
+                        lotto += bytes;
                 } catch (const std::exception& e) {
                     parcel.isOk = false;
                     parcel.ResError = QString::fromUtf8(e.what());
@@ -489,6 +545,14 @@ TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormat
             if (!parcel.isOk)
                 esito.ResError = parcel.ResError;
         }
+    }
+    // The labels saved go to the printer as one job, in order: a printer path
+    // that is a plain file gets every label of the batch, and a queue one job.
+    if (!lotto.isEmpty()) {
+        const TMxEsito stampato = stampaLotto(lotto);
+        esito.isOk = esito.isOk && stampato.isOk;
+        if (!stampato.isOk)
+            esito.ResError = stampato.ResError;
     }
     Log(QStringLiteral("generaEtichetteZpl - end"));
     return esito;

@@ -10,7 +10,8 @@
 
 // ZPL labels for thermal printers: one file per parcel, from a template whose
 // "#Name#" placeholders are replaced by the parcel's data. Data values cannot
-// carry printer commands: "^" and "~" inside them become blanks.
+// carry printer commands: "^" and "~" inside them become blanks, and line
+// breaks and tabs become blanks too, so every line of a file ends in CR LF.
 
 TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format, bool print);
 TMxEsito generaEtichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numeroCollo,

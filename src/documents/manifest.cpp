@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <stdexcept>
@@ -51,10 +52,9 @@ TMxEsito genera(const char* modello, const QStringList& header, const Corpi& cor
         // Page number and title on every page, so that a page read alone still
         // says which list it belongs to.
         manager.completaValori({});
-        if (QFile::exists(fileName) && !QFile::remove(fileName))
-            throw std::runtime_error(("impossibile sostituire il file " + fileName).toStdString());
+        // Written whole, then renamed over an older file of the same name.
         if (pdf->SaveToFile(fileName) != 1)
-            throw std::runtime_error(("impossibile salvare il file " + fileName).toStdString());
+            throw std::runtime_error(pdf->UltimoErrore().toStdString());
         esito.ResInfo = fileName;
     } catch (const std::exception& e) {
         const QString descrizione = QString::fromUtf8(e.what());
@@ -220,6 +220,12 @@ QString nomeFileManifest(const QString& cartella, const std::vector<TBeanSpedizi
 {
     const QString riferimento =
         CvlPath::NomeFileSicuro(orders.empty() ? QString() : orders.front()->cvDbBeanSpedizione.cvDbrif_corriere);
-    return QDir(cartella).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
-                                   + QStringLiteral("_manifest_") + riferimento + QStringLiteral(".pdf"));
+    const QString base = QDir(cartella).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+                                                 + QStringLiteral("_manifest_") + riferimento);
+    // A second manifest in the same second never replaces the first: it
+    // gets "_2" (then "_3", …) before the extension.
+    QString nome = base + QStringLiteral(".pdf");
+    for (int n = 2; QFileInfo::exists(nome); ++n)
+        nome = base + QStringLiteral("_%1.pdf").arg(n);
+    return nome;
 }

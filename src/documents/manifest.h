@@ -21,5 +21,7 @@ QStringList valorizzaBodyTemplateManifestPerCollo(const TBeanSpedizione& order, 
 QStringList valorizzaFooterSezioneTemplateManifestPerSpedizione(const std::vector<TBeanSpedizione*>& orders);
 QStringList valorizzaFooterSezioneTemplateManifestPerCollo(const std::vector<TBeanSpedizione*>& orders);
 
-// "<folder>/yyyymmdd_hhnnss_manifest_<waybill of the first order>.pdf".
+// "<folder>/yyyymmdd_hhnnss_manifest_<waybill of the first order>.pdf"; when
+// that file exists already (a manifest made in the same second), the first of
+// "…_2.pdf", "…_3.pdf", … that does not.
 QString nomeFileManifest(const QString& cartella, const std::vector<TBeanSpedizione*>& orders);

@@ -1,9 +1,11 @@
 #include "documents/mxpdf.h"
 
 #include "documents/htmltesto.h"
+#include "documents/testopdf.h"
 #include "documents/winansi.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <hpdf.h>
 #include <hpdf_pages.h>
@@ -106,64 +108,6 @@ int impostaColore(std::array<double, 3>& colore, double red, double green, doubl
         return 0;
     colore = {std::clamp(red, 0.0, 1.0), std::clamp(green, 0.0, 1.0), std::clamp(blue, 0.0, 1.0)};
     return 1;
-}
-
-// Greedy word wrap of one hard line; a word wider than the line is cut at the
-// character. Widths in 1/1000 of the text size.
-std::vector<QByteArray> spezzaRiga(const QByteArray& riga, const TMxPdf::MetricaFont& m, double maxMilli)
-{
-    std::vector<QByteArray> righe;
-    QByteArray corrente;
-    long wCorrente = 0;
-    qsizetype i = 0;
-    const qsizetype n = riga.size();
-    while (i < n) {
-        qsizetype fine = riga.indexOf(' ', i);
-        if (fine < 0)
-            fine = n;
-        QByteArray parola = riga.mid(i, fine - i);
-        const bool seguitaDaSpazio = fine < n;
-        i = seguitaDaSpazio ? fine + 1 : fine;
-        long wParola = larghezzaMilli(m, parola);
-        const long wSpazio = corrente.isEmpty() ? 0 : m.larghezze[' '];
-        if (wCorrente + wSpazio + wParola <= maxMilli || (corrente.isEmpty() && parola.isEmpty())) {
-            if (!corrente.isEmpty() || wSpazio > 0)
-                corrente.append(' ');
-            corrente.append(parola);
-            wCorrente += wSpazio + wParola;
-            continue;
-        }
-        if (!corrente.isEmpty()) {
-            righe.push_back(corrente);
-            corrente.clear();
-            wCorrente = 0;
-        }
-        while (wParola > maxMilli && parola.size() > 1) {
-            long w = 0;
-            qsizetype k = 0;
-            while (k < parola.size() && (k == 0 || w + m.larghezze[static_cast<unsigned char>(parola[k])] <= maxMilli))
-                w += m.larghezze[static_cast<unsigned char>(parola[k++])];
-            righe.push_back(parola.left(k));
-            parola = parola.mid(k);
-            wParola = larghezzaMilli(m, parola);
-        }
-        corrente = parola;
-        wCorrente = wParola;
-    }
-    if (!corrente.isEmpty() || righe.empty())
-        righe.push_back(corrente);
-    return righe;
-}
-
-std::vector<QByteArray> righeDuro(const QString& testo)
-{
-    std::vector<QByteArray> out;
-    QString t = testo;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    for (const QStringView parte : QStringView(t).split(u'\n'))
-        out.push_back(WinAnsi::daTesto(parte));
-    return out;
 }
 
 struct ZintDeleter {
@@ -314,6 +258,29 @@ _HPDF_Dict_Rec* TMxPdf::fontHpdf(int fontIndex)
     return m_fontHpdf[fontIndex];
 }
 
+_HPDF_Dict_Rec* TMxPdf::fontUnicode(bool grassetto)
+{
+    const int i = grassetto ? 1 : 0;
+    if (!m_unicodeProvato[i]) {
+        m_unicodeProvato[i] = true;
+        const QString file = TestoPdf::fileFontUnicode(grassetto);
+        if (TestoPdf::fontUnicodeDisponibile(grassetto) && QFile::exists(file)) {
+            if (!m_utf) {
+                HPDF_UseUTFEncodings(m_doc.get());
+                m_utf = true;
+            }
+            // Embedded, so that the letters print on any reader.
+            const char* nome = HPDF_LoadTTFontFromFile(m_doc.get(), QFile::encodeName(file).constData(), HPDF_TRUE);
+            m_fontUnicode[i] = nome ? HPDF_GetFont(m_doc.get(), nome, "UTF-8") : nullptr;
+        }
+        if (!m_fontUnicode[i]) {
+            HPDF_ResetError(m_doc.get());
+            m_erroreHpdf = 0;
+        }
+    }
+    return m_fontUnicode[i];
+}
+
 void TMxPdf::impostaColoreRiempimento(Pagina& p, double r, double g, double b)
 {
     if (p.riempimento == std::array<double, 3>{r, g, b})
@@ -375,7 +342,9 @@ double TMxPdf::GetTextWidth(const QString& text) const
     const MetricaFont* m = MetricaStandard(m_font);
     if (!m)
         return 0;
-    return larghezzaMilli(*m, WinAnsi::daTesto(text)) * m_dimensioneTesto / 1000.0 / fattoreUnita();
+    const long milli = TestoPdf::codificabile(text) ? larghezzaMilli(*m, WinAnsi::daTesto(text))
+                                                    : TestoPdf::Misura(*m, TestoPdf::grassetto(m_font), true).larghezza(text);
+    return milli * m_dimensioneTesto / 1000.0 / fattoreUnita();
 }
 
 int TMxPdf::SetPageSize(const QString& paperName)
@@ -483,12 +452,6 @@ int TMxPdf::SelectedPage() const
     return m_paginaSelezionata + 1;
 }
 
-struct TMxPdf::Riga {
-    QByteArray testo;
-    long milli = 0;       // width in 1/1000 of the text size
-    bool ultima = false;  // last line of its paragraph: never justified
-};
-
 void TMxPdf::disegnaTestoInBox(Pagina& p, const Rettangolo& box, double angolo, const QString& text, int options)
 {
     const MetricaFont* m = MetricaStandard(m_font);
@@ -521,19 +484,24 @@ void TMxPdf::disegnaTestoInBox(Pagina& p, const Rettangolo& box, double angolo, 
 
     const bool aCapo = (options & 4) != 0;
     const double maxMilli = W * 1000.0 / size;
-    std::vector<Riga> righe;
-    for (const QByteArray& duro : righeDuro(text)) {
-        std::vector<QByteArray> parti = aCapo ? spezzaRiga(duro, *m, maxMilli) : std::vector<QByteArray>{duro};
-        for (std::size_t i = 0; i < parti.size(); ++i)
-            righe.push_back(Riga{parti[i], larghezzaMilli(*m, parti[i]), i + 1 == parti.size()});
-    }
+    // Words that WinAnsi cannot encode go to the TrueType font, loaded only
+    // when a text needs it.
+    const bool grassetto = TestoPdf::grassetto(m_font);
+    HPDF_Font unicode = TestoPdf::codificabile(text) ? nullptr : fontUnicode(grassetto);
+    const TestoPdf::Misura misura(*m, grassetto, unicode != nullptr);
+    std::vector<TestoPdf::Riga> righe = TestoPdf::righe(text, misura, aCapo, maxMilli);
     const double asc = m->ascendente * size / 1000.0;
     const double disc = -m->discendente * size / 1000.0;
     const double passo = size * kInterlinea;
     std::size_t quante = 1;
     while (quante < righe.size() && quante * passo + asc + disc <= H + 0.01)
         ++quante;
-    righe.resize(std::min(quante, righe.size()));
+    if (quante < righe.size()) {
+        // Text that does not fit the box is never dropped silently: the last
+        // line shown ends with an ellipsis.
+        TestoPdf::chiudiConPuntini(righe[quante - 1], misura, maxMilli);
+        righe.resize(quante);
+    }
     const double altezza = (righe.size() - 1) * passo + asc + disc;
     double v0 = 0;
     if ((options & 3) == 1)
@@ -545,8 +513,8 @@ void TMxPdf::disegnaTestoInBox(Pagina& p, const Rettangolo& box, double angolo, 
     HPDF_Page_BeginText(p.page);
     HPDF_Page_SetFontAndSize(p.page, font, size);
     for (std::size_t i = 0; i < righe.size(); ++i) {
-        const Riga& r = righe[i];
-        if (r.testo.isEmpty())
+        const TestoPdf::Riga& r = righe[i];
+        if (r.vuota())
             continue;
         const double w = r.milli * size / 1000.0;
         double u = 0;
@@ -556,7 +524,7 @@ void TMxPdf::disegnaTestoInBox(Pagina& p, const Rettangolo& box, double angolo, 
         } else if (m_allineamento == 2) {
             u = W - w;
         } else if (m_allineamento == 3 && !r.ultima) {
-            const auto spazi = r.testo.count(' ');
+            const int spazi = r.spazi();
             if (spazi > 0 && W > w)
                 spaziatura = (W - w) / spazi;
         }
@@ -567,7 +535,14 @@ void TMxPdf::disegnaTestoInBox(Pagina& p, const Rettangolo& box, double angolo, 
             continue;
         HPDF_Page_SetWordSpace(p.page, spaziatura);
         HPDF_Page_SetTextMatrix(p.page, e1x, e1y, e2x, e2y, px, py);
-        HPDF_Page_ShowText(p.page, r.testo.constData());
+        // Each piece goes on from where the previous one ended.
+        for (const TestoPdf::Pezzo& pezzo : r.pezzi) {
+            if (pezzo.unicode)
+                HPDF_Page_SetFontAndSize(p.page, unicode, size);
+            HPDF_Page_ShowText(p.page, pezzo.byte().constData());
+            if (pezzo.unicode)
+                HPDF_Page_SetFontAndSize(p.page, font, size);
+        }
     }
     HPDF_Page_EndText(p.page);
 }
@@ -975,27 +950,32 @@ struct Parola {
     std::array<double, 3> colore;
     double larghezza; // points
     bool spazio;      // a breakable space
+    bool unicode;     // drawn with the TrueType font (UTF-8 bytes)
 };
 
 // A paragraph's pieces cut into words and the single spaces between them.
-std::vector<Parola> paroleDelParagrafo(const HtmlTesto::Paragrafo& par, const TMxPdf::MetricaFont& m,
+std::vector<Parola> paroleDelParagrafo(const HtmlTesto::Paragrafo& par, const TestoPdf::Misura& misura,
                                        double dimensione, const std::array<double, 3>& colore)
 {
     std::vector<Parola> parole;
     for (const auto& pezzo : par.pezzi) {
         const double dim = pezzo.dimensione > 0 ? std::min(pezzo.dimensione, 600.0) : dimensione;
         const std::array<double, 3> col = pezzo.conColore ? std::array<double, 3>{pezzo.r, pezzo.g, pezzo.b} : colore;
-        const QByteArray bytes = WinAnsi::daTesto(pezzo.testo);
+        QString testo = pezzo.testo;
+        for (QChar& c : testo)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = u' ';
         qsizetype i = 0;
-        while (i < bytes.size()) {
-            const bool sp = bytes[i] == ' ';
+        while (i < testo.size()) {
+            const bool sp = testo[i] == u' ';
             qsizetype j = i + 1;
             if (!sp) {
-                while (j < bytes.size() && bytes[j] != ' ')
+                while (j < testo.size() && testo[j] != u' ')
                     ++j;
             }
-            const QByteArray t = bytes.mid(i, j - i);
-            parole.push_back({t, dim, col, larghezzaMilli(m, t) * dim / 1000.0, sp});
+            const TestoPdf::Misura::Parola p = misura.parola(QStringView(testo).mid(i, j - i));
+            const QByteArray t = p.unicode ? p.testo.toUtf8() : WinAnsi::daTesto(p.testo);
+            parole.push_back({t, dim, col, p.milli * dim / 1000.0, sp, p.unicode});
             i = j;
         }
     }
@@ -1034,12 +1014,15 @@ double TMxPdf::disegnaHtml(Pagina& p, const Rettangolo& box, bool conFondo, cons
     HPDF_Font font = fontHpdf(m_fontHtml);
     if (!m || !font)
         return 0;
+    const bool grassetto = TestoPdf::grassetto(m_fontHtml);
+    HPDF_Font unicode = TestoPdf::codificabile(htmlText) ? nullptr : fontUnicode(grassetto);
+    const TestoPdf::Misura misura(*m, grassetto, unicode != nullptr);
     double usata = 0;
     double y = box.y1;
     const double W = box.x1 - box.x0;
     for (const auto& par : HtmlTesto::analizza(htmlText)) {
         const std::vector<std::vector<Parola>> righe =
-            righeDelParagrafo(paroleDelParagrafo(par, *m, m_dimensioneTesto, m_coloreTesto), W);
+            righeDelParagrafo(paroleDelParagrafo(par, misura, m_dimensioneTesto, m_coloreTesto), W);
         for (std::size_t r = 0; r < righe.size(); ++r) {
             const auto& riga = righe[r];
             double dimMax = 0, lw = 0;
@@ -1076,7 +1059,7 @@ double TMxPdf::disegnaHtml(Pagina& p, const Rettangolo& box, bool conFondo, cons
                 if (!pa.spazio && finiti({x, baseline}) && pa.dimensione > 0) {
                     impostaColoreRiempimento(p, pa.colore[0], pa.colore[1], pa.colore[2]);
                     HPDF_Page_BeginText(p.page);
-                    HPDF_Page_SetFontAndSize(p.page, font, pa.dimensione);
+                    HPDF_Page_SetFontAndSize(p.page, pa.unicode ? unicode : font, pa.dimensione);
                     HPDF_Page_TextOut(p.page, x, baseline, pa.testo.constData());
                     HPDF_Page_EndText(p.page);
                 }
@@ -1112,10 +1095,53 @@ int TMxPdf::DrawHTMLTextBox(double left, double top, double width, double height
 
 int TMxPdf::SaveToFile(const QString& fileName)
 {
-    const QByteArray nome = QFile::encodeName(fileName);
-    if (nome.isEmpty() || HPDF_SaveToFile(m_doc.get(), nome.constData()) != HPDF_OK) {
+    // The document is built in memory and written whole under a temporary
+    // name in the target's folder, then renamed over it: a write that fails
+    // (disk full, file size limit, no permission) leaves no cut file behind.
+    QString causa;
+    QByteArray documento;
+    if (fileName.isEmpty()) {
+        causa = QStringLiteral("nome del file vuoto");
+    } else if (HPDF_SaveToStream(m_doc.get()) != HPDF_OK) {
         controlla("SaveToFile");
-        m_ultimoErrore = QStringLiteral("Impossibile salvare il file PDF \"%1\"").arg(fileName);
+        causa = m_ultimoErrore;
+    } else {
+        // Read from the start: a document saved before has moved the stream's
+        // read position.
+        HPDF_ResetStream(m_doc.get());
+        documento.resize(qsizetype(HPDF_GetStreamSize(m_doc.get())));
+        qsizetype letti = 0;
+        while (letti < documento.size()) {
+            HPDF_UINT32 n = HPDF_UINT32(documento.size() - letti);
+            const HPDF_STATUS st = HPDF_ReadFromStream(m_doc.get(), reinterpret_cast<HPDF_BYTE*>(documento.data() + letti), &n);
+            letti += qsizetype(n);
+            if (n == 0 || (st != HPDF_OK && st != HPDF_STREAM_EOF))
+                break;
+        }
+        // The end of the stream is reported as an error: not one.
+        HPDF_ResetError(m_doc.get());
+        m_erroreHpdf = 0;
+        if (letti != documento.size()) {
+            causa = QStringLiteral("documento incompleto");
+        } else {
+            // Unbuffered and in a loop: a write the system cuts short (file
+            // size limit) is tried again, so that its error is seen and told.
+            QSaveFile file(fileName);
+            qsizetype scritti = 0;
+            if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                while (scritti < documento.size()) {
+                    const qint64 n = file.write(documento.constData() + scritti, documento.size() - scritti);
+                    if (n <= 0)
+                        break;
+                    scritti += qsizetype(n);
+                }
+            }
+            if (scritti != documento.size() || !file.commit())
+                causa = file.errorString();
+        }
+    }
+    if (!causa.isEmpty()) {
+        m_ultimoErrore = QStringLiteral("Impossibile salvare il file PDF \"%1\": %2").arg(fileName, causa);
         return 0;
     }
     return 1;

@@ -114,7 +114,6 @@ public:
 private:
     TMxPdf();
     struct Pagina;
-    struct Riga;
     struct Punto {
         double x, y;
     };
@@ -129,6 +128,9 @@ private:
     Punto inPdf(double x, double y) const;
     std::optional<Rettangolo> boxInPdf(double left, double top, double width, double height) const;
     _HPDF_Dict_Rec* fontHpdf(int fontIndex);
+    // The TrueType font for the words WinAnsi cannot encode; none when it
+    // cannot be read (those letters then print as "?").
+    _HPDF_Dict_Rec* fontUnicode(bool grassetto);
     void impostaColoreRiempimento(Pagina& p, double r, double g, double b);
     void impostaColoreLinea(Pagina& p, double r, double g, double b);
     void impostaSpessoreLinea(Pagina& p, double spessorePt);
@@ -156,6 +158,9 @@ private:
     double m_spessoreLinea = 1; // points
     int m_fontHtml = 4;
     std::array<_HPDF_Dict_Rec*, 12> m_fontHpdf{};
+    std::array<_HPDF_Dict_Rec*, 2> m_fontUnicode{};
+    std::array<bool, 2> m_unicodeProvato{};
+    bool m_utf = false;
     QHash<QString, _HPDF_Dict_Rec*> m_immagini; // loaded once per document
     _HPDF_Dict_Rec* m_immagineScelta = nullptr;
     unsigned long m_erroreHpdf = 0;

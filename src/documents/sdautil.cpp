@@ -175,7 +175,9 @@ QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo)
 QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo, const QString& codiceServizio)
 {
     const auto& s = order.cvDbBeanSpedizione;
-    return collo.cvDbtracking_number.trimmed() + QLatin1Char('|') + QString::number(collo.cvDbid_collo)
+    // One record of "|"-separated fields: a line break inside a value would
+    // split it for the courier's reader.
+    return testoSuUnaRiga(collo.cvDbtracking_number.trimmed() + QLatin1Char('|') + QString::number(collo.cvDbid_collo)
         + QStringLiteral("||") + s.cvDbdest_nome + QStringLiteral("||") + s.cvDbdest_indirizzo1.trimmed()
         + QLatin1Char('|') + s.cvDbdest_cap + QLatin1Char('|') + s.cvDbdest_cap + QLatin1Char('|') + s.cvDbdest_citta
         + QStringLiteral("||ITA|") + QString::number(s.cvDbn_colli) + QLatin1Char('|') + s.cvDbmitt_nome
@@ -183,12 +185,30 @@ QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo, 
         + s.cvDbmitt_citta + QLatin1Char('|') + s.cvDbmitt_provincia + QLatin1Char('|') + s.cvDbmitt_nazione
         + QStringLiteral("||||||") + s.cvDbdest_telefono.trimmed() + QStringLiteral("||")
         + codiceServizio.trimmed() + QLatin1Char('|') + CvlFormato::peso(s.cvDbpeso)
-        + QLatin1Char('|');
+        + QLatin1Char('|'));
+}
+
+QString testoSuUnaRiga(const QString& testo)
+{
+    qsizetype i = 0;
+    while (i < testo.size() && testo[i] != u'\r' && testo[i] != u'\n' && testo[i] != u'\t')
+        ++i;
+    if (i == testo.size())
+        return testo;
+    QString out = testo.left(i);
+    out.reserve(testo.size());
+    for (; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        if (c == u'\r' && i + 1 < testo.size() && testo[i + 1] == u'\n')
+            continue; // CR LF is one break
+        out.append(c == u'\r' || c == u'\n' || c == u'\t' ? QChar(u' ') : c);
+    }
+    return out;
 }
 
 CvNoteDestinatario dividiNoteDestinatario(const QString& note, double larghezza1, double larghezza2)
 {
-    const QString testo = note.trimmed();
+    const QString testo = testoSuUnaRiga(note).trimmed();
     CvNoteDestinatario righe;
     int n = calcolaLunghezzaPrimaRigaAParola(testo, larghezza1);
     QString resto = testo.mid(n);

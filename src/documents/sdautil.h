@@ -37,12 +37,18 @@ QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo);
 // document computes it once per order).
 QString barcode2dbig(const TBeanSpedizione& order, const TCvDbBeancollo& collo, const QString& codiceServizio);
 
+// The text on one line: every line break (CR LF, CR or LF) and every tab
+// becomes one blank, everything else stays as it is. Label fields are one
+// line each, and a ZPL field must not hold a bare line feed.
+QString testoSuUnaRiga(const QString& testo);
+
 // The recipient note over two lines: cut after a blank where that loses
 // nothing, else at the character. Widths as the PDF library measures them.
 struct CvNoteDestinatario {
     QString riga1;
     QString riga2;
 };
+// A note typed over several lines is split as one line of words.
 CvNoteDestinatario dividiNoteDestinatario(const QString& note, double larghezza1, double larghezza2);
 
 // The non-owning view of an owned list of orders, in the same order.

@@ -1,5 +1,6 @@
 #include "documents/stampalabelclient.h"
 
+#include "documents/codice2d.h"
 #include "documents/etichettezpl.h"
 #include "documents/mxmanagerpdf.h"
 #include "documents/mxpdf.h"
@@ -17,9 +18,10 @@
 
 namespace {
 
+// Every field of a label is one line: a break typed in the data becomes a blank.
 QString riga(const char* nome, const QString& valore)
 {
-    return QLatin1String(nome) + QLatin1Char('=') + valore;
+    return QLatin1String(nome) + QLatin1Char('=') + testoSuUnaRiga(valore);
 }
 
 QString traParentesi(const QString& provincia)
@@ -86,6 +88,23 @@ QStringList valorizza(const TBeanSpedizione& order, const TCvDbBeancollo& collo,
         riga("BarcodeServizioConsegnaGiornoDefinito", barcodeServizioConsegnaGiornoDefinito(order)),
         riga("ServizioConsegna", titoloServizioConsegna(order)),
     };
+}
+
+// Empty when every two-dimensional code of the body fits its square with
+// these values; otherwise why the parcel's label is left out.
+QString verificaCodici2d(const TMxManagerPdf& manager, const QStringList& valori, const TBeanSpedizione& order,
+                         const TCvDbBeancollo& collo)
+{
+    for (const auto& istruzione : manager.ModelloPDF()->body->listaIstruzioni) {
+        auto* dm = dynamic_cast<TMxModelloIstruzioneDataMatrixPdf*>(istruzione.get());
+        if (!dm)
+            continue;
+        dm->risolviValore(valori, manager.ModelloPDF()->nPaginaCorrente, manager.QP()->PageCount());
+        const QString errore = Codice2d::verifica(dm->valore, Codice2d::latoRiservato(dm->symbolSize), order, collo);
+        if (!errore.isEmpty())
+            return errore;
+    }
+    return {};
 }
 
 bool usaTemplateServizio(const std::vector<TBeanSpedizione*>& orders)
@@ -196,6 +215,10 @@ TMxEsito TStampaLabelClient::generaEtichetteA4(const std::vector<TBeanSpedizione
                 try {
                     const QStringList valori = treVolte ? valorizzaTemplateA4_1x3(*order, *collo, numero)
                                                         : valorizzaTemplateA4_4(*order, *collo, numero);
+                    // No label without its two-dimensional code: the parcel
+                    // is left out, the print fails and says why.
+                    if (const QString errore = verificaCodici2d(manager, valori, *order, *collo); !errore.isEmpty())
+                        throw std::runtime_error(errore.toStdString());
                     for (int volta = 0; volta < (treVolte ? 3 : 1); ++volta)
                         manager.writeBody(valori);
                     ++esito.ResInteger;
@@ -222,15 +245,13 @@ TMxEsito TStampaLabelClient::salvaEtichetta(TMxManagerPdf& manager, const QStrin
 {
     Log(QStringLiteral("salvaEtichetta - begin"));
     TMxEsito esito;
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        Log(QStringLiteral("salvaEtichetta - end"));
-        return esito;
-    }
+    // The new file replaces an older one of the same name only once it is
+    // complete: a failed save keeps the older file and leaves no cut one.
     if (manager.QP()->SaveToFile(fileName) == 1) {
         esito.isOk = true;
         esito.ResInfo = fileName;
     } else {
-        esito.ResError = QStringLiteral("Impossibile salvare il file ") + fileName;
+        esito.ResError = manager.QP()->UltimoErrore();
     }
     Log(QStringLiteral("salvaEtichetta - end"));
     return esito;

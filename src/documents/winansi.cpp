@@ -28,6 +28,16 @@ char daCarattere(char16_t c)
 
 } // namespace
 
+bool haCodice(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return true;
+    for (const char16_t alto : kAlti)
+        if (alto != 0 && alto == c)
+            return true;
+    return false;
+}
+
 QByteArray daTesto(QStringView testo)
 {
     QByteArray out;

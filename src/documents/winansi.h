@@ -12,5 +12,8 @@ namespace WinAnsi {
 // space, so the result never holds a NUL byte.
 QByteArray daTesto(QStringView testo);
 QString aTesto(const QByteArray& bytes);
+// Whether the character has a CP1252 code (control characters count: they
+// become a space). A surrogate never has one.
+bool haCodice(char16_t c);
 
 } // namespace WinAnsi

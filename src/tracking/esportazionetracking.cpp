@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -80,11 +81,22 @@ QStringList intestazioniEsportazioneTracking()
     return t;
 }
 
+bool numeroSemplice(const QString& campo)
+{
+    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
+    return numero.match(campo).hasMatch();
+}
+
 QString campoCsvTracking(const QString& campo)
 {
-    if (!campo.contains(QLatin1Char(';')) && !campo.contains(QLatin1Char('\n')) && !campo.contains(QLatin1Char('\r')))
-        return campo;
     QString testo = campo;
+    // A spreadsheet reads a cell that begins with one of these as a formula
+    // (or a command): the apostrophe keeps it text. Plain numbers stay as they are.
+    static const QString kInizioFormula = QStringLiteral("=+-@\t\r");
+    if (!testo.isEmpty() && kInizioFormula.contains(testo.front()) && !numeroSemplice(testo))
+        testo.prepend(QLatin1Char('\''));
+    if (!testo.contains(QLatin1Char(';')) && !testo.contains(QLatin1Char('\n')) && !testo.contains(QLatin1Char('\r')))
+        return testo;
     testo.replace(QLatin1Char('"'), QLatin1Char('\''));
     return QLatin1Char('"') + testo + QLatin1Char('"');
 }
@@ -112,11 +124,24 @@ TMxEsito EsportaTrackingDataInCsv(const std::vector<TBeanSpedizione*>& spedizion
         }
         testo += QStringLiteral("\r\n");
     }
+    // Unbuffered and in a loop: a write the system cuts short (disk full, file
+    // size limit) is tried again, so that its error is seen and the file is
+    // not committed half written.
     QSaveFile file(csvFileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fallita(file.errorString());
-    const QByteArray dati = testo.toUtf8();
-    if (file.write(dati) != dati.size() || !file.commit())
+    // UTF-8 with a byte-order mark: the spreadsheets of Italian offices (Excel
+    // and LibreOffice Calc) open it as UTF-8, and every name keeps its letters,
+    // which the Windows code page would turn into "?" outside Western Europe.
+    const QByteArray dati = QByteArrayLiteral("\xEF\xBB\xBF") + testo.toUtf8();
+    qsizetype scritti = 0;
+    while (scritti < dati.size()) {
+        const qint64 n = file.write(dati.constData() + scritti, dati.size() - scritti);
+        if (n <= 0)
+            break;
+        scritti += qsizetype(n);
+    }
+    if (scritti != dati.size() || !file.commit())
         return fallita(file.errorString());
     Log(QStringLiteral("TFrameTracking.EsportaTrackingDataInCsv - end"));
     return riuscita(csvFileName);

@@ -30,12 +30,16 @@ struct RigaEsportazioneTracking {
 // The nine headers of the exports, as the grid shows them.
 QStringList intestazioniEsportazioneTracking();
 
-// A CSV field: written between double quotes, with each double quote turned
+// A CSV field. One that begins with "=", "+", "-", "@", a tab or a carriage
+// return, and is not a plain number ("-5", "+3,50"), gets a leading apostrophe
+// so that a spreadsheet shows it as text instead of running it as a formula.
+// Then it is written between double quotes, with each double quote turned
 // into an apostrophe, when it holds ";" (or a line break, which would split
-// the row); otherwise unchanged.
+// the row); every other character is kept as it is.
 QString campoCsvTracking(const QString& campo);
 
-// The exports of the displayed shipments, in display order. A failure returns
+// The exports of the displayed shipments, in display order. The CSV file is
+// UTF-8 with a byte-order mark, lines ended by CR LF, fields separated by ";". A failure returns
 // "Errore nell'esportazione dei dati: " + the cause, also written to the log;
 // the file is replaced only by a complete export.
 TMxEsito EsportaTrackingDataInCsv(const std::vector<TBeanSpedizione*>& spedizioni, const QString& csvFileName);

@@ -117,9 +117,15 @@ TEST_F(WorkflowCli, NewToSentWithLabelsAndManifest)
     ASSERT_FALSE(zpl.isEmpty());
     for (const QString& f : zpl)
         EXPECT_TRUE(QFile::exists(f) && f.endsWith(QLatin1String(".zpl"))) << f.toStdString();
-    QFile copia(stampante), ultima(zpl.last());
-    ASSERT_TRUE(copia.open(QIODevice::ReadOnly) && ultima.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copia.readAll(), ultima.readAll()) << "the printer got the last label";
+    QByteArray tutte;
+    for (const QString& f : zpl) {
+        QFile etichetta(f);
+        ASSERT_TRUE(etichetta.open(QIODevice::ReadOnly)) << f.toStdString();
+        tutte += etichetta.readAll();
+    }
+    QFile copia(stampante);
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), tutte) << "the printer got every label, in order";
     EXPECT_TRUE(ordini(3).count(secondo));
 
     e = corvane({"manifest", QString::number(primo), QString::number(secondo)});

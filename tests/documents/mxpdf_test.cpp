@@ -169,8 +169,12 @@ TEST_F(PdfTest, TextBoxWrapsAndAligns)
     m_qp->SetTextAlign(0);
     // Without the wrap option the line stays whole.
     m_qp->DrawTextBox(10, 100, 20, 10, "senza ritorno a capo", 0);
-    // A box one line high shows only the first line.
+    // A box one line high shows only the first line, and says with an
+    // ellipsis that the text goes on.
     m_qp->DrawTextBox(10, 150, 15, 5, "visibile nascosta", 4);
+    m_qp->DrawTextBox(10, 170, 25, 5, "visibile nascosta", 4);
+    // A word wider than the box starts on the line it comes to.
+    m_qp->DrawTextBox(10, 190, 40, 20, "Rif. PS-2026-ORDINE-000123456789-ABCDEFGHIJKLMNOP", 4);
     const QString pdf = salva();
     std::vector<Parola> ps = parole(pdf, 1);
     auto trova = [&](const QString& t) { return trovaParola(pdf, 1, t); };
@@ -184,8 +188,51 @@ TEST_F(PdfTest, TextBoxWrapsAndAligns)
     const Parola c = trova("centro");
     EXPECT_NEAR((c.xMin + c.xMax) / 2 / kPtPerMm, 140, 0.5);
     EXPECT_GT(trova("capo").xMax / kPtPerMm, 40);
-    EXPECT_FALSE(trova("visibile").testo.isEmpty());
+    EXPECT_FALSE(trova(QStringLiteral("visibile…")).testo.isEmpty()) << "the whole word and the ellipsis";
+    EXPECT_FALSE(trova(QStringLiteral("visibil…")).testo.isEmpty()) << "a narrower box shortens the word for the ellipsis";
     EXPECT_TRUE(trova("nascosta").testo.isEmpty());
+    EXPECT_TRUE(trova("visibile").testo.isEmpty()) << "never a cut text without the ellipsis";
+    const Parola rif = trova("Rif.");
+    ASSERT_FALSE(rif.testo.isEmpty());
+    QString riferimento;
+    bool sullaRigaDiRif = false;
+    for (const Parola& p : ps) {
+        if (p.yMin < rif.yMin - 1 || p.yMin >= rif.yMin + 20 * kPtPerMm || p.testo == u"Rif.")
+            continue;
+        riferimento += p.testo;
+        sullaRigaDiRif = sullaRigaDiRif || std::abs(p.yMin - rif.yMin) < 0.5;
+    }
+    EXPECT_EQ(riferimento, QStringLiteral("PS-2026-ORDINE-000123456789-ABCDEFGHIJKLMNOP"));
+    EXPECT_TRUE(sullaRigaDiRif) << "it starts on the line of \"Rif.\"";
+}
+
+// A word with letters that WinAnsi cannot encode is drawn whole with the
+// TrueType font of the templates, in text boxes and HTML text alike, and
+// measured with it; the other words keep their standard font.
+TEST_F(PdfTest, LettersOutsideWinAnsiPrintAsTheyAre)
+{
+    qputenv("CORVANE_TEMPLATES_DIR", CORVANE_TEMPLATES_SOURCE_DIR);
+    millimetri();
+    m_qp->SetTextSize(11);
+    m_qp->DrawTextBox(10, 10, 120, 10, QStringLiteral("Łódź Ørsted Ōsaka"), 4);
+    m_qp->SelectFont(m_qp->AddStandardFont(1));
+    m_qp->DrawTextBox(10, 30, 120, 10, QStringLiteral("Πάτρα Kraków"), 4);
+    const double larghezza = m_qp->GetTextWidth(QStringLiteral("Łódź"));
+    EXPECT_GT(larghezza, 0);
+    EXPECT_NE(larghezza, m_qp->GetTextWidth(QStringLiteral("?ód?"))) << "measured with the font it is drawn with";
+    m_qp->SetHTMLNormalFont(QStringLiteral("Default"), m_qp->AddStandardFont(4));
+    m_qp->DrawHTMLTextBox(10, 50, 120, 20, QStringLiteral("<p align=\"left\"><font size=\"10pt\">Città di Щецин e Łódź</font></p>"));
+    const QString pdf = salva();
+    QStringList lette;
+    for (const Parola& p : parole(pdf, 1))
+        lette << p.testo;
+    EXPECT_EQ(lette.join(u' ').toStdString(), "Łódź Ørsted Ōsaka Πάτρα Kraków Città di Щецин e Łódź");
+    const QString font = QString::fromUtf8(StrumentiPdf::esegui(QStringLiteral("pdffonts"), {pdf}).uscita);
+    EXPECT_TRUE(font.contains(QLatin1String("DejaVuSans,Book")) && font.contains(QLatin1String("DejaVuSans-Bold")))
+        << font.toStdString();
+    EXPECT_TRUE(font.contains(QLatin1String("Helvetica ")) && font.contains(QLatin1String("Courier-Bold")))
+        << font.toStdString();
+    qunsetenv("CORVANE_TEMPLATES_DIR");
 }
 
 TEST_F(PdfTest, LinesBoxesAndColours)

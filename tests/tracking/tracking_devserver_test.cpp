@@ -178,7 +178,7 @@ TEST_F(TrackingServerTest, CommandLineListsExportsAndRecords)
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> linee = f.readAll().split('\n');
-    EXPECT_EQ(linee.front(), QByteArray("ID;Data Ordine;Rif. Ordine;Rif. Spedizione;Tracking Number;Destinatario;N. Colli;Data Evento;Stato\r"));
+    EXPECT_EQ(linee.front(), QByteArray("\xEF\xBB\xBFID;Data Ordine;Rif. Ordine;Rif. Spedizione;Tracking Number;Destinatario;N. Colli;Data Evento;Stato\r"));
     EXPECT_EQ(size_t(linee.size()), completati().size() + 2) << "header, one line per shipment, empty tail";
     const QString xlsx = docs.path() + QStringLiteral("/tracking.xlsx");
     const Esecuzione excel = corvane({QStringLiteral("tracking"), QStringLiteral("export"), QStringLiteral("--xlsx"), xlsx});

@@ -21,6 +21,12 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <QTemporaryDir>
 
 using namespace trackingfixture;
@@ -383,6 +389,21 @@ TEST(CampoCsv, QuotingRule)
         {QString(), QString()},
         {QStringLiteral(";"), QStringLiteral("\";\"")},
         {QStringLiteral("riga 1\r\nriga 2"), QStringLiteral("\"riga 1\r\nriga 2\"")},
+        // What a spreadsheet would run as a formula or a command stays text.
+        {QStringLiteral("=1+2"), QStringLiteral("'=1+2")},
+        {QStringLiteral("@cmd|calc"), QStringLiteral("'@cmd|calc")},
+        {QStringLiteral("-5+3"), QStringLiteral("'-5+3")},
+        {QStringLiteral("+SUM(1;2)"), QStringLiteral("\"'+SUM(1;2)\"")},
+        {QStringLiteral("\t=1"), QStringLiteral("'\t=1")},
+        {QStringLiteral("\r=1"), QStringLiteral("\"'\r=1\"")},
+        {QStringLiteral("=\"x\";y"), QStringLiteral("\"'='x';y\"")},
+        // Plain numbers, and signs elsewhere than at the start, are unchanged.
+        {QStringLiteral("-5"), QStringLiteral("-5")},
+        {QStringLiteral("+39"), QStringLiteral("+39")},
+        {QStringLiteral("-12,50"), QStringLiteral("-12,50")},
+        {QStringLiteral("1+2"), QStringLiteral("1+2")},
+        {QStringLiteral("a=b@c"), QStringLiteral("a=b@c")},
+        {QStringLiteral("-"), QStringLiteral("'-")},
     };
     for (const auto& c : casi)
         EXPECT_EQ(campoCsvTracking(c.campo), c.atteso) << c.campo.toStdString();
@@ -405,7 +426,47 @@ TEST_F(Esportazione, CsvExactText)
         "2147483;01/12/2026 09:05:07;\"A;B\";\"Rif 'speciale';X\";60000002147483;%1;12;03/12/2026 18:45:00;Consegnata\r\n"
         "7;30/11/2026;Il \"nostro\" ordine;;600000000007;Ünal Çelik;1;;\r\n")
                                .arg(l.possedute[0]->cvDbBeanSpedizione.cvDbdest_nome);
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), atteso);
+    const QByteArray letto = f.readAll();
+    ASSERT_TRUE(letto.startsWith("\xEF\xBB\xBF")) << "UTF-8 with its byte-order mark, as spreadsheets recognise it";
+    EXPECT_EQ(QString::fromUtf8(letto.mid(3)), atteso);
+}
+
+TEST_F(Esportazione, CsvFormulasStayTextEverythingElseByteForByte)
+{
+    // Texts pasted from shop software that a spreadsheet would run, and
+    // letters outside Western Europe.
+    l.possedute[0]->cvDbBeanSpedizione.setCvDbrif_ordine_cliente(QStringLiteral("=1+2"));
+    l.possedute[0]->cvDbBeanSpedizione.setCvDbrif_cliente(QStringLiteral("@cmd|calc"));
+    l.possedute[0]->cvDbBeanSpedizione.setCvDbdest_nome(QStringLiteral("-5+3 Łódź Ørsted"));
+    l.possedute[1]->cvDbBeanSpedizione.setCvDbrif_ordine_cliente(QStringLiteral("+SUM(1;2)"));
+    l.possedute[1]->cvDbBeanSpedizione.setCvDbrif_cliente(QStringLiteral("-5"));
+    l.possedute[1]->cvDbBeanSpedizione.setCvDbdest_nome(QStringLiteral("Bar \"Ai 2 = amici\" @Roma"));
+    const QString file = dir.filePath(QStringLiteral("formule.csv"));
+    const TMxEsito esito = EsportaTrackingDataInCsv(l.ordini(), file);
+    ASSERT_TRUE(esito.isOk) << esito.ResError.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> righe = f.readAll().mid(3).split('\n');
+    ASSERT_EQ(righe.size(), 4);
+    EXPECT_TRUE(righe[1].startsWith(
+        QStringLiteral("2147483;01/12/2026 09:05:07;'=1+2;'@cmd|calc;60000002147483;'-5+3 Łódź Ørsted;12;").toUtf8()))
+        << righe[1].toStdString();
+    EXPECT_TRUE(righe[2].startsWith("7;30/11/2026;\"'+SUM(1;2)\";-5;600000000007;Bar \"Ai 2 = amici\" @Roma;1;"))
+        << righe[2].toStdString();
+
+    // The workbook keeps them as they are: its cells are text, never formulas.
+    const QString xlsx = dir.filePath(QStringLiteral("formule.xlsx"));
+    ASSERT_TRUE(EsportaTrackingDataInExcel(l.ordini(), xlsx).isOk);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "print('|'.join(str(ws.cell(row=2, column=c).value) for c in (3, 4, 6)))"),
+                  xlsx});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+              QStringLiteral("=1+2|@cmd|calc|-5+3 Łódź Ørsted"));
 }
 
 TEST_F(Esportazione, FailedWriteReportsAndLogs)
@@ -419,6 +480,34 @@ TEST_F(Esportazione, FailedWriteReportsAndLogs)
         EXPECT_TRUE(log().contains(esito.ResError));
         EXPECT_FALSE(QFile::exists(file));
     }
+}
+
+TEST_F(Esportazione, CsvCutShortByTheSystemKeepsTheOlderFile)
+{
+    const QString file = dir.filePath(QStringLiteral("tracking.csv"));
+    {
+        QFile vecchio(file);
+        ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+        vecchio.write("esportazione di ieri");
+    }
+    for (int i = 0; i < 50; ++i)
+        l.aggiungi({.id = 1000 + i, .destinatario = QStringLiteral("Destinatario con un nome lungo %1").arg(i)});
+    // A file size limit stands for a full disk: the write stops part way.
+    rlimit prima{};
+    getrlimit(RLIMIT_FSIZE, &prima);
+    const auto segnale = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = prima;
+    limite.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const TMxEsito esito = EsportaTrackingDataInCsv(l.ordini(), file);
+    setrlimit(RLIMIT_FSIZE, &prima);
+    std::signal(SIGXFSZ, segnale);
+    EXPECT_FALSE(esito.isOk);
+    EXPECT_EQ(esito.ResError, QStringLiteral("Errore nell'esportazione dei dati: ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("esportazione di ieri"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"cv.log", "tracking.csv"}));
 }
 
 TEST_F(Esportazione, ExcelReadBackByAnIndependentReader)

@@ -285,6 +285,13 @@ TEST_P(EtichetteA4AlLimite, EveryLabelReadsBackWholeInItsOwnArea)
                     campi.push_back({{x0 + r.x, y0 + r.y, x0 + r.x + r.dx, y0 + r.y + r.dy},
                                      risolvi(r, valori, pagina, pagine), r.campo + r.testo});
             verificaTesti(pdf, pagina, area, campi, dove);
+            // A note typed over several lines or with tabs reaches the label
+            // whole: its two boxes, each read back whole above, hold every word in order.
+            EXPECT_EQ((ListaValori::valore(valori, u"InvConsigneeNote1") + ListaValori::valore(valori, u"InvConsigneeNote2"))
+                          .simplified()
+                          .toStdString(),
+                      et.ordine->cvDbBeanSpedizione.cvDbdest_note.simplified().toStdString())
+                << dove.toStdString();
 
             const QString immagine = ritaglia(pdf, pagina, area, png.filePath(QStringLiteral("e%1.png").arg(corpo)));
             EXPECT_EQ(codici128(immagine).join(u' ').toStdString(), attesi128(et).join(u' ').toStdString()) << dove.toStdString();
@@ -463,9 +470,20 @@ TEST_P(EtichetteZplAlLimite, EveryFieldStaysInItsBoxAndEveryBarcodeReadsBack)
                        .filePath(nomeFileZpl(et.ordine->cvDbBeanSpedizione.cvDbid_spedizione, et.collo->cvDbtracking_number)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const QString zpl = QString::fromUtf8(file.readAll());
+        // Every line ends in CR LF, and no field holds a bare LF or CR.
+        EXPECT_EQ(zpl.count(u'\n'), zpl.count(QStringLiteral("\r\n"))) << file.fileName().toStdString();
+        EXPECT_EQ(zpl.count(u'\r'), zpl.count(QStringLiteral("\r\n"))) << file.fileName().toStdString();
         const QStringList righe = zpl.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         lavori.push_back({zpl, cartella.filePath(QStringLiteral("e%1.png").arg(i))});
         campiPerEtichetta.push_back(campiZpl(righe));
+        // The note's two fields hold every word of it, in order.
+        const auto& campi = campiPerEtichetta.back();
+        const auto nota = std::find_if(campi.begin(), campi.end(),
+                                       [](const CampoZpl& c) { return c.testo.startsWith(QLatin1String("Note: ")); });
+        ASSERT_TRUE(nota != campi.end() && nota + 1 != campi.end()) << file.fileName().toStdString();
+        EXPECT_EQ((nota->testo.mid(6) + (nota + 1)->testo).simplified().toStdString(),
+                  et.ordine->cvDbBeanSpedizione.cvDbdest_note.simplified().toStdString())
+            << file.fileName().toStdString();
         // Each field alone, texts on one unbounded line: its true extent.
         QStringList testa;
         for (const QString& r : righe)
@@ -650,3 +668,88 @@ INSTANTIATE_TEST_SUITE_P(Layout, ManifestAlLimite,
                          ::testing::Values(Manifesto{"PerSpedizione", "manifest/template_manifest_per_spedizione.txt", false},
                                            Manifesto{"PerCollo", "manifest/template_manifest_per_collo.txt", true}),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- Two-dimensional codes that do not fit their square ---------------------
+
+namespace {
+
+// An order whose names and addresses are at the database's limits, far past
+// the courier's: its two-dimensional code cannot fit any label's square.
+std::unique_ptr<TBeanSpedizione> ordineOltreILimiti(int id)
+{
+    auto o = ordineDiProva(id, 1);
+    auto& s = o->cvDbBeanSpedizione;
+    auto lungo = [](const QString& pezzo) {
+        QString t;
+        for (int i = 0; t.size() < 255; ++i)
+            t += pezzo + QString::number(i) + QLatin1Char(' ');
+        return t.left(255);
+    };
+    s.setCvDbdest_nome(lungo(QStringLiteral("Società Àgricola Mäller & Figli n°")));
+    s.setCvDbdest_indirizzo1(lungo(QStringLiteral("Via dell'Orto, Scala/b-")));
+    s.setCvDbdest_citta(lungo(QStringLiteral("Borgo-San;Dalmazzo")));
+    s.setCvDbmitt_nome(lungo(QStringLiteral("Bottega #Rossi e C. snc")));
+    s.setCvDbmitt_indirizzo1(lungo(QStringLiteral("Piazza XX Settembre int.")));
+    return o;
+}
+
+} // namespace
+
+TEST(EtichetteAlLimite, ACodeThatDoesNotFitItsSquareFailsItsParcelAndNoLabelPrintsWithoutIt)
+{
+    LabelSession fixture;
+    auto primo = ordineDiProva(70, 1);
+    auto lungo = ordineOltreILimiti(71);
+    auto terzo = ordineDiProva(72, 1);
+    std::vector<TBeanSpedizione*> ordini{primo.get(), lungo.get(), terzo.get()};
+    const QString attesoErrore = QStringLiteral(
+        "Errore nella generazione dell'etichetta: etichetta del collo SDA0000711 della spedizione 71 non stampata: "
+        "i dati del codice 2D non entrano nel suo riquadro di %1x%1 moduli (nome destinatario di 255 caratteri "
+        "(massimo 40), indirizzo destinatario di 255 caratteri (massimo 50), città destinatario di 255 caratteri "
+        "(massimo 32), nome mittente di 255 caratteri (massimo 40), indirizzo mittente di 255 caratteri (massimo 50)). "
+        "Accorciare i dati ai limiti del corriere e ristampare.");
+
+    // A4: the label is left out, the others are drawn with their codes, and
+    // the print fails with the reason.
+    TStampaLabelClient labels;
+    const QString pdf = fixture.path(QStringLiteral("etichette.pdf"));
+    const TMxEsito e = labels.generaEtichetteA4_4(ordini, pdf);
+    EXPECT_FALSE(e.isOk);
+    EXPECT_EQ(e.ResError.toStdString(), attesoErrore.arg(80).toStdString());
+    EXPECT_EQ(e.ResInteger, 2);
+    const Blocco body = leggiModello(QStringLiteral("A4_4/TemplatePdf_LabelSda.txt")).at(QStringLiteral("BODY"));
+    QTemporaryDir png;
+    const TBeanSpedizione* attesi[] = {primo.get(), terzo.get(), nullptr};
+    for (int posto = 0; posto < 3; ++posto) {
+        const double x0 = (posto % 2) * (body.x + body.dx), y0 = (posto / 2) * body.dy;
+        const QString immagine =
+            ritaglia(pdf, 1, {x0, y0, x0 + body.dx, y0 + body.dy}, png.filePath(QStringLiteral("p%1.png").arg(posto)));
+        const QStringList dm = StrumentiPdf::codiciDataMatrix(immagine);
+        if (!attesi[posto]) {
+            EXPECT_TRUE(dm.isEmpty()) << "nothing where the third label would be";
+            continue;
+        }
+        ASSERT_EQ(dm.size(), 1) << posto;
+        EXPECT_EQ(dm.first(), barcode2dbig(*attesi[posto], *attesi[posto]->cvDbBeanSpedizione.listcollo.front()));
+    }
+    EXPECT_FALSE(StrumentiPdf::testo(pdf).contains(QLatin1String("SDA0000711")));
+
+    // ZPL: no file for that parcel (its code would grow over the parcel's
+    // barcode), the others saved and sent to the printer.
+    const TMxEsito z = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, true);
+    EXPECT_FALSE(z.isOk);
+    EXPECT_EQ(z.ResError.toStdString(), attesoErrore.arg(88).toStdString());
+    const QDir cartella(fixture.path(QStringLiteral("etichette")));
+    EXPECT_TRUE(cartella.exists(nomeFileZpl(70, QStringLiteral("SDA0000701"))));
+    EXPECT_FALSE(cartella.exists(nomeFileZpl(71, QStringLiteral("SDA0000711"))));
+    EXPECT_TRUE(cartella.exists(nomeFileZpl(72, QStringLiteral("SDA0000721"))));
+    QFile stampante(fixture.path(QStringLiteral("stampante.zpl")));
+    ASSERT_TRUE(stampante.open(QIODevice::ReadOnly));
+    const QByteArray stampato = stampante.readAll();
+    EXPECT_TRUE(stampato.contains("SDA0000701") && stampato.contains("SDA0000721"));
+    EXPECT_FALSE(stampato.contains("SDA0000711"));
+    EXPECT_EQ(generaEtichettaZpl(*lungo, *lungo->cvDbBeanSpedizione.listcollo.front(), 1,
+                                 TFormatoStampaEtichetta::ZPL_10x10, false)
+                  .ResError.toStdString(),
+              attesoErrore.arg(88).toStdString());
+}

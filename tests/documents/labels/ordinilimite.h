@@ -3,7 +3,8 @@
 // Orders at the limits that the order checks and the SDA order form allow:
 // names of 40 characters, first address lines of 50, telephone numbers of 20,
 // long towns, accents, notes past 80 characters (imported orders), cash on
-// delivery of every payment type up to 100.000, insurance, every service that
+// delivery of every payment type up to 100.000, notes typed over several lines
+// (LF, CR LF) and with tabs, insurance, every service that
 // prints a code or a barcode, one and many parcels, weights that do not divide
 // evenly. All share one pickup, as a manifest needs.
 
@@ -41,16 +42,20 @@ inline const std::vector<Ordine>& tabella()
          "PS-2026-000123456", 5, 100000.0, 100000.0, 1, 1.0 / 3,
          {{S::APPUNT, ""}, {S::CONSSAB, ""}, {S::ASS, ""}}},
         {"AZIENDA AGRICOLA WWW MONTEMAGGIORE S.R.L", "VIA MONTE WWW DELLA MADONNA DEI MIRACOLI 1234 WWWW", "98051",
-         "BARCELLONA POZZO DI GOTTO", "ME", "00390909876543210123", "", "WWWWWWWWWWWWWWWWWWWW", 1, 99999.99, 0, 3, 7.0,
+         "BARCELLONA POZZO DI GOTTO", "ME", "00390909876543210123",
+         "Citofono 12\nScala B piano 3\nChiedere di Gino, portiere\nNon lasciare ai vicini", "WWWWWWWWWWWWWWWWWWWW", 1,
+         99999.99, 0, 3, 7.0,
          {{S::CONS9, ""}, {S::CONSPIA, ""}}},
         {"Farmacia Comunale Sant'Agostino n° 2 Srl", "Località Pian di Sco' 7, Strada Provinciale 69 km 3", "55032",
          "Castelnuovo di Garfagnana", "LU", "0583 644 123", "Orari: 8.30-12.30 / 15.30-19.30 (chiuso il giovedì pomeriggio e la domenica)",
          "ORD-7731", 2, 1234.56, 0, 1, 7.0 / 6, {{S::CONSPROG, "12121"}}},
         {"Bar Pasticceria Caffè dell'Università", "Corso Giuseppe Garibaldi 128, interno cortile", "00044",
-         "Frascati", "RM", "", "", "A-1", 3, 250.5, 1500.0, 2, 2.5,
+         "Frascati", "RM", "", "Citofono 12\r\nScala B piano 3\r\nChiedere di Gino, portiere\r\nNon lasciare ai vicini",
+         "A-1", 3, 250.5, 1500.0, 2, 2.5,
          {{S::GIORNSTAB, "P"}, {S::APPUNT, ""}}},
         {"Studio Legale Avv. Maria Luisa Dell'Orto", "Viale Francesco Crispi 3", "20121", "Milano", "MI",
-         "02 87654321", "", "2026/12/0001", 4, 0.01, 0, 1, 100.0 / 3, {{S::RAC, ""}}},
+         "02 87654321", "Citofono 12\tScala B piano 3\tChiedere di Gino,\tportiere\t\tNon lasciare ai vicini",
+         "2026/12/0001", 4, 0.01, 0, 1, 100.0 / 3, {{S::RAC, ""}}},
         {"Ferramenta Zanin di Zanin Ottavio & C.", "Via del Lavoro 1", "33050", "San Giorgio di Nogaro", "UD",
          "0431 65432", "", "Z-99", 6, 42.0, 0, 1, 12.75, {{S::CONSSERA, ""}}},
         {"Ottica Bellavista di Gianluca Sbarbaro", "Piazza della Repubblica 1", "10121", "Torino", "TO", "011 555 1212",

@@ -135,3 +135,34 @@ TEST(Barcode2d, FieldsAndSeparators)
               QStringLiteral("SDA000072|72||Caffe Verdi||Corso Como 5|20154|20154|Milano||ITA|2|Bottega Rossi||"
                              "Via dei Mille 12|40121|Bologna|BO|IT||||||02 1234567||T10|3,5|"));
 }
+
+TEST(TestoSuUnaRiga, BreaksAndTabsBecomeBlanksEverythingElseStays)
+{
+    const struct {
+        const char* testo;
+        const char* atteso;
+    } casi[] = {
+        {"Citofono 12\nScala B", "Citofono 12 Scala B"},
+        {"Citofono 12\r\nScala B", "Citofono 12 Scala B"},
+        {"Citofono 12\rScala B", "Citofono 12 Scala B"},
+        {"Citofono\t12", "Citofono 12"},
+        {"a\r\n\r\nb\n\nc", "a  b  c"},
+        {"\n  due  spazi \t", "   due  spazi  "},
+        {"Nicolò Perché", "Nicolò Perché"},
+        {"", ""},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(testoSuUnaRiga(QString::fromUtf8(c.testo)).toStdString(), std::string(c.atteso)) << c.testo;
+
+    // A note typed over lines is split as the words of one line, and its
+    // two-dimensional code holds no line break either.
+    auto o = ordineDiProva(8, 1);
+    const CvNoteDestinatario note =
+        dividiNoteDestinatario(QStringLiteral("Citofono 12\nScala B piano 3\r\nChiedere di Gino, portiere\tNon lasciare ai vicini"),
+                               200, 400);
+    EXPECT_EQ((note.riga1 + note.riga2).toStdString(),
+              "Citofono 12 Scala B piano 3 Chiedere di Gino, portiere Non lasciare ai vicini");
+    EXPECT_FALSE(note.riga1.contains(u'\n') || note.riga2.contains(u'\n'));
+    o->cvDbBeanSpedizione.setCvDbdest_nome(QStringLiteral("Caffe\r\nVerdi"));
+    EXPECT_TRUE(barcode2dbig(*o, *o->cvDbBeanSpedizione.listcollo[0]).contains(QLatin1String("||Caffe Verdi||")));
+}
