@@ -73,14 +73,23 @@ const QString kAnnullato = QStringLiteral(" Importazione interrotta dall'operato
 const QString kInScrittura = QStringLiteral(" ancora in scrittura (cambiato fra due elenchi o durante il download): "
                                             "resta sul server per il prossimo caricamento");
 
-// The files of a detailed listing (folders left out).
-std::vector<TFtpVoceElenco> fileElencati(const TFtp& ftp)
+// The files of a detailed listing (folders left out), each with its size:
+// asked with SIZE when the listing's form does not give it.
+std::vector<TFtpVoceElenco> fileElencati(TFtp& ftp)
 {
     std::vector<TFtpVoceElenco> voci;
     for (const QString& riga : ftp.ListDirResult()) {
         TFtpVoceElenco voce = TFtp::leggiVoceElenco(riga);
-        if (!voce.cartella)
-            voci.push_back(std::move(voce));
+        if (voce.cartella)
+            continue;
+        if (voce.dimensione < 0) {
+            try {
+                voce.dimensione = ftp.FileSize(voce.nome);
+            } catch (const TFtpError&) {
+                // Unknown: the download's own check against the server's size stays.
+            }
+        }
+        voci.push_back(std::move(voce));
     }
     return voci;
 }
@@ -246,13 +255,13 @@ TMxEsito ScaricaFileOrdiniDaFtp(ProgressoImportazione* progresso)
                 ftp.ListDir(QStringLiteral("*.*"), true);
                 const std::vector<TFtpVoceElenco> secondo = fileElencati(ftp);
                 for (const TFtpVoceElenco& voce : elenco) {
-                    const auto uguale = std::find_if(secondo.cbegin(), secondo.cend(), [&](const TFtpVoceElenco& v) {
-                        return v.nome == voce.nome && v.dimensione == voce.dimensione && v.data == voce.data;
-                    });
-                    if (uguale != secondo.cend() && voce.dimensione >= 0)
+                    const auto dopo = std::find_if(secondo.cbegin(), secondo.cend(),
+                                                   [&](const TFtpVoceElenco& v) { return v.nome == voce.nome; });
+                    if (dopo == secondo.cend())
+                        continue; // gone meanwhile
+                    if (dopo->dimensione == voce.dimensione && dopo->data == voce.data)
                         stabili.push_back(voce);
-                    else if (uguale != secondo.cend() || std::any_of(secondo.cbegin(), secondo.cend(),
-                                                                     [&](const TFtpVoceElenco& v) { return v.nome == voce.nome; }))
+                    else
                         Log(QStringLiteral("File ") + voce.nome + kInScrittura);
                 }
             }
@@ -281,7 +290,7 @@ TMxEsito ScaricaFileOrdiniDaFtp(ProgressoImportazione* progresso)
                     esito.isOk = false;
                     continue;
                 }
-                if (QFileInfo(destinazione).size() != stabili[size_t(i)].dimensione) {
+                if (stabili[size_t(i)].dimensione >= 0 && QFileInfo(destinazione).size() != stabili[size_t(i)].dimensione) {
                     // Written to after the listing: not archived, fetched again next time.
                     QFile::remove(destinazione);
                     Log(QStringLiteral("File ") + nome + kInScrittura);
@@ -462,6 +471,7 @@ TMxEsito ImportaFileOrdiniScaricati(ProgressoImportazione* progresso)
                 // Sent in batches as it is read: memory does not grow with the file.
                 TGiornaleImportazione giornale(percorso);
                 giornale.leggi();
+                const qint64 inviatiPrima = giornale.inviati;
                 TLettoreOrdiniOrvalis lettore(percorso);
                 CvBeanList<TBeanSpedizione> lotto;
                 std::vector<qint64> righeLotto;
@@ -490,8 +500,18 @@ TMxEsito ImportaFileOrdiniScaricati(ProgressoImportazione* progresso)
                     giornale.inviati = std::max(giornale.inviati, fineLetta);
                     giornale.scrivi();
                     if (!lotto.empty()) {
-                        const TMxEsito inserimento = InserisciOrdini(lotto);
+                        TActionInsertSpedizioniResponse response;
+                        const TMxEsito chiamata = TActionInsertSpedizioniClient().eseguiChiamata(lotto, response);
+                        const TMxEsito inserimento = esitoChiamata(chiamata, response.beanMeta);
                         if (!inserimento.isOk) {
+                            if (chiamata.isOk) {
+                                // Refused: the server stored none of the batch.
+                                giornale.inviati = std::max(inviatiPrima, giornale.confermati);
+                                if (giornale.inviati == 0)
+                                    giornale.rimuovi();
+                                else
+                                    giornale.scrivi();
+                            }
                             fallito(inserimento.ResError);
                             return false;
                         }

@@ -485,9 +485,10 @@ TEST_F(FtpFeedTest, CustomerFilesAreImportedWholeOrKeptWithTheirLinesNamed)
 }
 
 // More orders than the server takes in one list: sent in batches as the file
-// is read. A batch refused halfway keeps the file; the retry sends only what
-// the server lacks, even when it cannot trust what it recorded (as after an
-// answer lost on the way), because the order references decide.
+// is read. A batch that gets no answer halfway keeps the file; the retry
+// sends only what the server lacks, even when it cannot trust what it
+// recorded (as when the first batch's answer was lost too), because the
+// order references decide.
 TEST_F(FtpFeedTest, FileOfMoreThanTenThousandOrdersGoesInBatchesNothingLostNorDoubled)
 {
     constexpr int kOrdini = 10500;
@@ -499,22 +500,21 @@ TEST_F(FtpFeedTest, FileOfMoreThanTenThousandOrdersGoesInBatchesNothingLostNorDo
     ftp.scriviFile("ordini/grande.csv", fileOrvalis(numeri));
     apriSessione(ftp);
     secondiFileStabile(0);
-    TCvDbBeancliente* cliente = SessionLib()->getCliente();
-    const int32_t id = cliente->cvDbid_cliente;
+    const QString server = SessionLib()->CvUrl;
     ProgressoRegistrato progresso;
     progresso.fileDaInterrompere = 0;
     int fasi = 0;
     progresso.allInizioFile = [&](const QString&) {
-        // The import phase: after its first batch the server refuses the next.
+        // The import phase: after its first batch the server is out of reach.
         if (progresso.fasi.size() == 2 && fasi++ == 0)
-            progresso.allaRicezione = [&] { cliente->cvDbid_cliente = 987654; };
+            progresso.allaRicezione = [&] { SessionLib()->CvUrl = QStringLiteral("http://127.0.0.1:1"); };
     };
 
-    const TMxEsito rifiutato = Feed::ImportaOrdiniDaFtpOrvalis(&progresso);
-    EXPECT_FALSE(rifiutato.isOk);
-    EXPECT_TRUE(rifiutato.ResError.startsWith(QStringLiteral(" Errore importazione file grande.csv: Errore: ")))
-        << rifiutato.ResError.toStdString();
-    cliente->cvDbid_cliente = id;
+    const TMxEsito interrotto = Feed::ImportaOrdiniDaFtpOrvalis(&progresso);
+    EXPECT_FALSE(interrotto.isOk);
+    EXPECT_TRUE(interrotto.ResError.startsWith(QStringLiteral(" Errore importazione file grande.csv: ")))
+        << interrotto.ResError.toStdString();
+    SessionLib()->CvUrl = server;
     EXPECT_EQ(ordiniSulServer(numeri), int(Feed::kOrdiniPerLotto)) << "the first batch is stored";
     EXPECT_EQ(fileLocali(), (QStringList{QStringLiteral("grande.csv"), QStringLiteral("grande.csv.stato")}));
 
