@@ -175,18 +175,28 @@ bool TMxCsvParser::leggiRiga(QString& riga)
     m_rigaTagliata = false;
     if (!m_file || !m_file->isOpen())
         return false;
-    // readLine() gives at least the terminator of a line; empty means the end.
-    QByteArray bytes = m_file->readLine(kMaxByteRiga);
-    if (bytes.isEmpty())
+    // Read in pieces through one buffer: a line costs what it holds, and a
+    // line past the limit is kept up to it, its rest skipped.
+    QByteArray bytes;
+    if (m_pezzo.isEmpty())
+        m_pezzo.resize(64 * 1024);
+    bool letto = false;
+    for (;;) {
+        const qint64 n = m_file->readLine(m_pezzo.data(), m_pezzo.size());
+        if (n <= 0)
+            break;
+        letto = true;
+        const bool fine = m_pezzo[n - 1] == '\n';
+        if (bytes.size() + n <= kMaxByteRiga)
+            bytes.append(m_pezzo.constData(), n);
+        else
+            m_rigaTagliata = true;
+        if (fine)
+            break;
+    }
+    if (!letto)
         return false;
     ++m_righeLette;
-    if (!bytes.endsWith('\n') && !m_file->atEnd()) {
-        // Longer than any record may be: the rest of the line is skipped.
-        m_rigaTagliata = true;
-        for (QByteArray resto = m_file->readLine(64 * 1024); !resto.isEmpty() && !resto.endsWith('\n');
-             resto = m_file->readLine(64 * 1024)) {
-        }
-    }
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     if (bytes.endsWith('\r'))
@@ -213,7 +223,7 @@ bool TMxCsvParser::Next()
     if (!leggiRiga(m_line))
         return false;
     m_rigaInizio = m_rigaFine = m_righeLette;
-    m_troppoLungo = m_rigaTagliata;
+    m_troppoLungo = m_rigaTagliata || m_line.size() > kMaxCaratteriRecord;
     if (m_line.isEmpty())
         return !m_file->peek(1).isEmpty(); // the last line, when empty, ends the file
     if (!m_quote.isNull()) {

@@ -85,6 +85,7 @@ private:
     bool inizioFile();
 
     std::unique_ptr<QIODevice> m_file;
+    QByteArray m_pezzo; // the reading buffer
     QString m_line;
     QChar m_sep;
     QChar m_quote;
