@@ -148,11 +148,12 @@ public:
 
     static QString nomeGiornale(const QString& fileCsv) { return fileCsv + QStringLiteral(".stato"); }
 
-    // Marks a file whose orders may all be stored already.
+    // Marks a file whose orders may all be stored already; what it knows
+    // stored for sure stays known.
     static void daVerificare(const QString& fileCsv)
     {
         TGiornaleImportazione g(fileCsv);
-        g.confermati = 0;
+        g.leggi();
         g.inviati = kTutto;
         g.scrivi();
     }
@@ -304,9 +305,11 @@ TMxEsito ScaricaFileOrdiniDaFtp(ProgressoImportazione* progresso)
                         QFile::remove(destinazione);
                         Log(QStringLiteral("File ") + nome + QStringLiteral(" già presente nella cartella locale"));
                     } else {
-                        // Orders of the older file may be repeated here: every
-                        // reference is checked against the server before sending.
+                        // The two may share orders: whichever is imported second
+                        // must not store them again, so every reference of both is
+                        // checked against the server before sending.
                         TGiornaleImportazione::daVerificare(destinazione);
+                        TGiornaleImportazione::daVerificare(locale.filePath(nome));
                     }
                 }
                 // The local copy stays whatever the archive does: when the

@@ -228,7 +228,10 @@ TEST_F(FtpFeedTest, NonCsvFileIsLeftBehindAndNewerFileOfTheSameNameKeepsTheOlder
     EXPECT_FALSE(esito.isOk);
     EXPECT_TRUE(esito.ResError.contains(QStringLiteral(" Errore importazione file ordini.csv: Errore: "))) << esito.ResError.toStdString();
     EXPECT_EQ(ordiniSulServer({QStringLiteral("ORV-940002")}), 1) << "the newer download was saved beside the older file";
-    EXPECT_EQ(fileLocali(), (QStringList{QStringLiteral("leggimi.txt"), QStringLiteral("ordini.csv")}));
+    // The older file stays, with the note that its orders are to be looked up
+    // before they are sent: the newer one may have stored some of them.
+    EXPECT_EQ(fileLocali(), (QStringList{QStringLiteral("leggimi.txt"), QStringLiteral("ordini.csv"),
+                                         QStringLiteral("ordini.csv.stato")}));
     EXPECT_TRUE(archiviato(ftp.elenco("ordini/archive"), "leggimi.txt"));
 }
 
@@ -584,4 +587,27 @@ TEST_F(FtpFeedTest, FilesStillBeingWrittenWaitOnTheServer)
     EXPECT_GE(scritti.size(), 5);
     EXPECT_EQ(ordiniSulServer({QStringLiteral("ORV-960301"), QStringLiteral("ORV-960302")}), 2);
     EXPECT_EQ(ftp.elenco("ordini"), std::set<std::string>{"archive"});
+}
+
+// A file still waiting locally (its archive was never confirmed) and a newer
+// file of the same name that repeats its orders and adds one: the newer copy's
+// orders are looked up by reference first, so each order is stored once.
+TEST_F(FtpFeedTest, NewerCopyOfAWaitingFileStoresEachOrderOnce)
+{
+    FtpServerProcess ftp;
+    ftp.cartella("ordini/archive");
+    ftp.scriviFile("ordini/ordini.csv", fileOrvalis({QStringLiteral("ORV-950101"), QStringLiteral("ORV-950102"),
+                                                     QStringLiteral("ORV-950103")}));
+    apriSessione(ftp);
+    secondiFileStabile(0);
+    scriviLocale(QStringLiteral("ordini.csv"), fileOrvalis({QStringLiteral("ORV-950101"), QStringLiteral("ORV-950102")}));
+
+    const TMxEsito esito = Feed::ImportaOrdiniDaFtpOrvalis();
+    ASSERT_TRUE(esito.isOk) << esito.ResError.toStdString();
+    EXPECT_EQ(ordiniSulServer({QStringLiteral("ORV-950101")}), 1);
+    EXPECT_EQ(ordiniSulServer({QStringLiteral("ORV-950102")}), 1);
+    EXPECT_EQ(ordiniSulServer({QStringLiteral("ORV-950103")}), 1);
+    EXPECT_FALSE(QDir(locale()).exists());
+    const QString righe = log.text();
+    EXPECT_TRUE(righe.contains(QStringLiteral("File ordini-2.csv, riga 2: l'ordine ORV-950101 è già presente"))) << righe.toStdString();
 }
