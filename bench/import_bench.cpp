@@ -5,6 +5,10 @@
 //   first paint;
 // - the FTP feed: 100 files of 50 KB downloaded from vsftpd on loopback,
 //   archived, parsed and inserted on the dev server (a fresh connection).
+// - memory: a generated customer file of about 105 MB (360,000 orders) read as
+//   the feed reads it, as a stream, each batch of orders built and freed; the
+//   counter peak_rss_growth_MB is the growth of the peak resident set over the
+//   run (run this case alone: --benchmark_filter=BM_CsvClienteGrandeMemoria).
 // Run with QT_QPA_PLATFORM=offscreen; the FTP case needs root (vsftpd chroot).
 
 #include "documents/winansi.h"
@@ -24,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -68,6 +73,73 @@ void BM_CsvCliente10000Righe(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CsvCliente10000Righe)->Unit(benchmark::kMillisecond);
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+qint64 statoMemoriaKb(const char* voce)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& riga : f.readAll().split('\n'))
+        if (riga.startsWith(voce))
+            return riga.mid(qsizetype(qstrlen(voce)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void BM_CsvClienteGrandeMemoria(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString nome = dir.filePath(QStringLiteral("grande.csv"));
+    {
+        QFile f(nome);
+        f.open(QIODevice::WriteOnly);
+        for (int blocco = 0; blocco < 360; ++blocco) {
+            QByteArray pezzo = csvOrvalis(1000, blocco * 1000);
+            if (blocco > 0)
+                pezzo.remove(0, pezzo.indexOf('\n') + 1); // one header only
+            f.write(pezzo);
+        }
+    }
+    const qint64 byte = QFileInfo(nome).size();
+    qint64 crescita = 0;
+    qint64 ordini = 0;
+    for (auto _ : state) {
+        // The peak is measured from here: /proc/self/clear_refs "5" resets it.
+        QFile azzera(QStringLiteral("/proc/self/clear_refs"));
+        if (azzera.open(QIODevice::WriteOnly))
+            azzera.write("5");
+        azzera.close();
+        const qint64 prima = statoMemoriaKb("VmRSS:");
+        TLettoreOrdiniOrvalis lettore(nome);
+        const TTracciatoOrdiniOrvalis tracciato;
+        CvBeanList<TBeanSpedizione> lotto;
+        TTrRigaOrdiniOrvalis riga;
+        RigaNonLetta errore;
+        ordini = 0;
+        for (;;) {
+            const auto esito = lettore.prossima(riga, errore);
+            if (esito == TLettoreOrdiniOrvalis::Esito::Fine)
+                break;
+            if (esito == TLettoreOrdiniOrvalis::Esito::NonLetta) {
+                state.SkipWithError("riga non letta");
+                return;
+            }
+            auto o = std::make_unique<TBeanSpedizione>();
+            tracciato.riempi(riga, *o);
+            troncaCampiDatabase(*o);
+            lotto.push_back(std::move(o));
+            ++ordini;
+            if (lotto.size() >= CvlServiceFtpOrvalis::kOrdiniPerLotto)
+                lotto.clear();
+        }
+        lotto.clear();
+        crescita = std::max(crescita, statoMemoriaKb("VmHWM:") - prima);
+    }
+    state.counters["file_MB"] = double(byte) / 1e6;
+    state.counters["orders"] = double(ordini);
+    state.counters["peak_rss_growth_MB"] = double(crescita) / 1024.0;
+}
+BENCHMARK(BM_CsvClienteGrandeMemoria)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GrigliaImportazione10000Righe(benchmark::State& state)
 {

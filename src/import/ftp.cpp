@@ -51,34 +51,6 @@ void verificaNome(const QString& nome)
         throw TFtpError("nome non valido: " + nome.toStdString());
 }
 
-// One line of a LIST answer: Unix ("-rw-r--r-- 1 0 0 6 Dec 14 08:40 a.csv")
-// or DOS ("12-14-26  08:40AM  <DIR>  archive"); anything else is a bare name.
-struct VoceElenco {
-    QString nome;
-    bool cartella = false;
-};
-
-VoceElenco leggiVoce(const QString& riga)
-{
-    static const QRegularExpression unix(QStringLiteral(
-        "^([-dlbcps])\\S{9}\\S*\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\d+\\s+\\S{3}\\s+\\d{1,2}\\s+(?:\\d{1,2}:\\d{2}|\\d{4})\\s(.*)$"));
-    static const QRegularExpression dos(
-        QStringLiteral("^\\d{2}-\\d{2}-\\d{2,4}\\s+\\d{1,2}:\\d{2}(?:[AP]M)?\\s+(<DIR>|\\d+)\\s+(.*)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = unix.match(riga); m.hasMatch()) {
-        QString nome = m.captured(2);
-        if (m.captured(1) == QLatin1String("l")) {
-            const qsizetype freccia = nome.indexOf(QLatin1String(" -> "));
-            if (freccia >= 0)
-                nome.truncate(freccia);
-        }
-        return {nome, m.captured(1) == QLatin1String("d")};
-    }
-    if (const auto m = dos.match(riga); m.hasMatch())
-        return {m.captured(2), m.captured(1).compare(QLatin1String("<DIR>"), Qt::CaseInsensitive) == 0};
-    return {riga, false};
-}
-
 bool corrisponde(const QString& nome, const QString& maschera)
 {
     if (maschera.isEmpty() || maschera == QLatin1String("*") || maschera == QLatin1String("*.*"))
@@ -306,7 +278,7 @@ bool TFtp::ListDir(const QString& mask, bool detail)
         if (riga.isEmpty() || riga.startsWith("total "))
             continue;
         const QString testo = QString::fromUtf8(riga);
-        const VoceElenco voce = leggiVoce(testo);
+        const TFtpVoceElenco voce = leggiVoceElenco(testo);
         if (voce.nome == QLatin1String(".") || voce.nome == QLatin1String("..") || !corrisponde(voce.nome, mask))
             continue;
         if (detail)

@@ -14,6 +14,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One line of a LIST answer, read: Unix ("-rw-r--r-- 1 0 0 6 Dec 14 08:40 a.csv")
+// or DOS ("12-14-26  08:40AM  1234  a.csv"); anything else is a bare name.
+struct TFtpVoceElenco {
+    QString nome;
+    bool cartella = false;
+    qint64 dimensione = -1; // -1 when the line does not tell
+    QString data;           // the time stamp as the server wrote it
+};
+
 // A small FTP client over libcurl with the operations the order feed needs.
 // Remote folders are tracked by the client (absolute paths); every command
 // names absolute paths, so nothing depends on where a reused connection sits.
@@ -59,6 +68,8 @@ public:
     // Names of the files (folders left out) matching the mask, or the full
     // listing lines with `detail`. "*.*" matches every name.
     bool ListDir(const QString& mask, bool detail);
+    // One listing line taken apart.
+    static TFtpVoceElenco leggiVoceElenco(const QString& riga);
     // The download lands under a temporary name, is checked against the
     // server's size, flushed to disk and only then renamed to `destfName`.
     bool GetFile(const QString& fName, const QString& destfName, bool overWrite, bool resume);

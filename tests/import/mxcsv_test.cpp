@@ -73,12 +73,102 @@ TEST(MxCsv, LineEndsAndEmptyLines)
     EXPECT_EQ(leggiTutto(ultima), (QStringList{"x", "senza fine"}));
 }
 
-TEST(MxCsv, QuotedLineBreakIsTwoRecords)
+TEST(MxCsv, QuotedLineBreaksStayInTheirField)
 {
-    TMxCsvParser p(QStringLiteral(";"), QByteArray("\"a\nb\";c\n"), QStringLiteral("\""));
+    // LF and CR LF inside quotes belong to the field (as LF); the record spans
+    // the lines and the next record starts after them.
+    TMxCsvParser p(QStringLiteral(";"), QByteArray("\"Citofono 12\r\nScala B\";c\r\nd;\"x\n\ny\"\r\ne;f\r\n"),
+                   QStringLiteral("\""));
     QList<QStringList> valori;
-    leggiTutto(p, &valori);
-    EXPECT_EQ(valori, (QList<QStringList>{{"a"}, {"b\"", "c"}}));
+    QList<QPair<qint64, qint64>> righe;
+    while (p.Next()) {
+        valori.append(p.Values);
+        righe.append({p.RigaInizio(), p.RigaFine()});
+        EXPECT_FALSE(p.VirgoletteNonChiuse());
+    }
+    EXPECT_EQ(valori, (QList<QStringList>{{"Citofono 12\nScala B", "c"}, {"d", "x\n\ny"}, {"e", "f"}}));
+    EXPECT_EQ(righe, (QList<QPair<qint64, qint64>>{{1, 2}, {3, 5}, {6, 6}}));
+
+    // A quote never closed runs to the end of the file, and says so.
+    TMxCsvParser aperto(QStringLiteral(";"), QByteArray("a;b\n1;\"aperto\n2;3\n"), QStringLiteral("\""));
+    ASSERT_TRUE(aperto.Next());
+    EXPECT_FALSE(aperto.VirgoletteNonChiuse());
+    ASSERT_TRUE(aperto.Next());
+    EXPECT_TRUE(aperto.VirgoletteNonChiuse());
+    EXPECT_EQ(aperto.RigaInizio(), 2);
+    EXPECT_EQ(aperto.Values, (QStringList{"1", "aperto\n2;3"}));
+    EXPECT_FALSE(aperto.Next());
+
+    // Without a quote character a line is a record.
+    TMxCsvParser senza(QStringLiteral(";"), QByteArray("\"a\nb\";c\n"), QString());
+    QList<QStringList> piatti;
+    leggiTutto(senza, &piatti);
+    EXPECT_EQ(piatti, (QList<QStringList>{{"\"a"}, {"b\"", "c"}}));
+}
+
+TEST(MxCsv, TextAfterAClosingQuoteIsFlagged)
+{
+    TMxCsvParser p(QStringLiteral(";"), QByteArray("\"Mario\"Rossi;x\n\"Mario Rossi\";x\n\"a\"\"b\";x\n"),
+                   QStringLiteral("\""));
+    ASSERT_TRUE(p.Next());
+    EXPECT_EQ(p.Values, (QStringList{"Mario", "Rossi", "x"})) << "the rule of the reader stays";
+    EXPECT_TRUE(p.TestoDopoVirgolette());
+    ASSERT_TRUE(p.Next());
+    EXPECT_FALSE(p.TestoDopoVirgolette());
+    ASSERT_TRUE(p.Next());
+    EXPECT_EQ(p.Values, (QStringList{"a\"b", "x"}));
+    EXPECT_FALSE(p.TestoDopoVirgolette());
+}
+
+TEST(MxCsv, EncodingDetectedFromTheWholeFile)
+{
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        TMxCsvParser::Codifica attesa;
+        QString primo;
+        bool erroreCodifica;
+    } casi[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "Niccol\xC3\xB2;Perch\xC3\xA9\n", TMxCsvParser::Codifica::Utf8,
+         QStringLiteral("Niccolò"), false},
+        {"UTF-8 without a mark", "a;b\nNiccol\xC3\xB2;Perch\xC3\xA9\n", TMxCsvParser::Codifica::Utf8, QStringLiteral("a"), false},
+        {"Windows-1252", "Forl\xEC;Citt\xE0 \x80\n", TMxCsvParser::Codifica::Windows1252, QStringLiteral("Forlì"), false},
+        {"Windows-1252 that starts like UTF-8", "\xC3\xA0 ok;\xE0\n", TMxCsvParser::Codifica::Windows1252,
+         QStringLiteral("Ã\u00A0 ok"), false},
+        {"ASCII only", "a;b\n", TMxCsvParser::Codifica::Windows1252, QStringLiteral("a"), false},
+        {"a mark, then bytes that are not UTF-8", "\xEF\xBB\xBF" "Forl\xEC;x\n", TMxCsvParser::Codifica::Utf8,
+         QStringLiteral("Forl\uFFFD"), true},
+        {"a sequence cut at the end of the file", "Perch\xC3", TMxCsvParser::Codifica::Windows1252,
+         QStringLiteral("PerchÃ"), false},
+    };
+    for (const auto& c : casi) {
+        TMxCsvParser p(QStringLiteral(";"), c.bytes, QStringLiteral("\""), TMxCsvParser::Codifica::Automatica);
+        EXPECT_EQ(p.codifica(), c.attesa) << c.nome;
+        ASSERT_TRUE(p.Next()) << c.nome;
+        EXPECT_EQ(p.Values.value(0), c.primo) << c.nome;
+        EXPECT_EQ(p.ErroreCodifica(), c.erroreCodifica) << c.nome;
+    }
+    TMxCsvParser utf8(QStringLiteral(";"), QByteArray("a;b\nNiccol\xC3\xB2;Perch\xC3\xA9\n"), QStringLiteral("\""),
+                      TMxCsvParser::Codifica::Automatica);
+    ASSERT_TRUE(utf8.Next() && utf8.Next());
+    EXPECT_EQ(utf8.Values, (QStringList{QStringLiteral("Niccolò"), QStringLiteral("Perché")}));
+}
+
+TEST(MxCsv, OverlongLineIsCutAndFlaggedAndReadingGoesOn)
+{
+    QByteArray bytes = "a;b\n\"";
+    bytes += QByteArray(TMxCsvParser::kMaxCaratteriRecord * 5, 'x');
+    bytes += "\";z\nc;d\n";
+    TMxCsvParser p(QStringLiteral(";"), bytes, QStringLiteral("\""));
+    ASSERT_TRUE(p.Next());
+    EXPECT_FALSE(p.RecordTroppoLungo());
+    ASSERT_TRUE(p.Next());
+    EXPECT_TRUE(p.RecordTroppoLungo());
+    EXPECT_LE(p.Line().size(), TMxCsvParser::kMaxCaratteriRecord * 4 + 1);
+    ASSERT_TRUE(p.Next());
+    EXPECT_FALSE(p.RecordTroppoLungo());
+    EXPECT_EQ(p.Values, (QStringList{"c", "d"}));
+    EXPECT_EQ(p.RigaInizio(), 3);
 }
 
 TEST(MxCsv, SeparatorDetectedFromTheFirstLine)

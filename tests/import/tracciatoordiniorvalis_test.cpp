@@ -106,26 +106,111 @@ TEST(TracciatoOrvalis, HeaderAndTwoLinesGiveTwoOrdersWithEveryColumn)
     EXPECT_TRUE(t.cvDbdest_note.isEmpty());
 }
 
-TEST(TracciatoOrvalis, HeaderOnlyAndShortLines)
+TEST(TracciatoOrvalis, HeaderOnlyGivesNoOrders)
 {
     CvBeanList<TBeanSpedizione> ordini;
-    TTracciatoOrdiniOrvalis tracciato;
-    EXPECT_TRUE(tracciato.ParseBytesCsvOrdiniOrvalis(file({kIntestazione}), ordini).isOk);
+    EXPECT_TRUE(TTracciatoOrdiniOrvalis().ParseBytesCsvOrdiniOrvalis(file({kIntestazione}), ordini).isOk);
     EXPECT_TRUE(ordini.empty());
+}
 
-    // A header of 14 fields is skipped: the first order line becomes the header.
-    const QString corta = QStringList(kIntestazione.split(QLatin1Char(';')).mid(0, 14)).join(QLatin1Char(';'));
+namespace {
+
+QString campi(const QString& riga, int n)
+{
+    return QStringList(riga.split(QLatin1Char(';')).mid(0, n)).join(QLatin1Char(';'));
+}
+
+// A file of the layout as the shop's software may really write it, and what
+// comes of it: the orders read, and the lines named as not orders.
+struct CasoFile {
+    const char* nome;
+    QByteArray bytes;
+    QStringList riferimenti;  // of the orders read, in order
+    QStringList righeNonLette; // "riga N: ..." starts of the reasons, in order
+    QString nomeDestinatario; // of the first order, when given
+    QString nota;             // of the first order, when given
+};
+
+std::vector<CasoFile> casiFile()
+{
     Riga a;
+    a.numero = QStringLiteral("A1");
     Riga b;
-    b.numero = QStringLiteral("B");
-    EXPECT_TRUE(tracciato.ParseBytesCsvOrdiniOrvalis(file({corta, a.testo(), b.testo()}), ordini).isOk);
-    ASSERT_EQ(ordini.size(), 1u);
-    EXPECT_EQ(ordini[0]->cvDbBeanSpedizione.cvDbrif_cliente, QStringLiteral("B"));
+    b.numero = QStringLiteral("B2");
+    Riga accenti;
+    accenti.numero = QStringLiteral("U8");
+    accenti.nome = QStringLiteral("Niccolò");
+    accenti.cognome = QStringLiteral("Perché D'Annunzio");
+    Riga aCapo;
+    aCapo.numero = QStringLiteral("NL");
+    aCapo.messaggio = QStringLiteral("Citofono 12\nScala B piano 3\r\nChiedere di Gino, portiere");
+    const QString senzaChiusura = a.testo().replace(QStringLiteral("\"Maria Grazia\""), QStringLiteral("\"Mario\"Rossi"));
+    Riga dataErrata;
+    dataErrata.numero = QStringLiteral("D3");
+    dataErrata.data = QStringLiteral("2021-02-30 10:00:00");
+    Riga senzaNumero;
+    senzaNumero.numero.clear();
+    auto utf8 = [](const QStringList& righe) { return righe.join(QStringLiteral("\r\n")).toUtf8() + "\r\n"; };
+    return {
+        {"two orders", file({kIntestazione, a.testo(), b.testo()}), {"A1", "B2"}, {}, {}, {}},
+        {"empty lines are skipped", file({kIntestazione, QString(), a.testo(), QStringLiteral(";;;"), b.testo()}),
+         {"A1", "B2"}, {}, {}, {}},
+        {"a quoted line break", utf8({kIntestazione, aCapo.testo(), b.testo()}), {"NL", "B2"}, {},
+         {}, QStringLiteral("Citofono 12\nScala B piano 3\nChiedere di Gino, portiere")},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8({kIntestazione, accenti.testo()}), {"U8"}, {},
+         QStringLiteral("Niccolò Perché D'Annunzio"), {}},
+        {"UTF-8 without a mark", utf8({kIntestazione, accenti.testo()}), {"U8"}, {}, QStringLiteral("Niccolò Perché D'Annunzio"),
+         {}},
+        {"Windows-1252", file({kIntestazione, accenti.testo()}), {"U8"}, {}, QStringLiteral("Niccolò Perché D'Annunzio"), {}},
+        {"a line of 14 fields", file({kIntestazione, a.testo(), campi(b.testo(), 14)}), {"A1"},
+         {"riga 3: 14 campi invece di 15"}, {}, {}},
+        {"a line of 16 fields", file({kIntestazione, a.testo() + QStringLiteral(";x")}), {}, {"riga 2: 16 campi invece di 15"}, {},
+         {}},
+        {"a header of 14 fields", file({campi(kIntestazione, 14), a.testo(), b.testo()}), {"A1", "B2"},
+         {"riga 1: intestazione di 14 campi invece di 15"}, {}, {}},
+        {"no header", file({a.testo(), b.testo()}), {"B2"}, {"riga 1: manca la riga di intestazione"}, {}, {}},
+        {"text after a closing quote", file({kIntestazione, senzaChiusura, b.testo()}), {"B2"},
+         {"riga 2: testo dopo le virgolette di chiusura"}, {}, {}},
+        {"a date that does not exist", file({kIntestazione, dataErrata.testo(), b.testo()}), {"B2"},
+         {"riga 2: data dell'ordine '2021-02-30 10:00:00' non è una data valida"}, {}, {}},
+        {"an order without its number", file({kIntestazione, senzaNumero.testo()}), {}, {"riga 2: numero d'ordine"}, {}, {}},
+        {"the last line cut while being written", file({kIntestazione, a.testo()}) + campi(b.testo(), 7).toLatin1(), {"A1"},
+         {"riga 3: 7 campi invece di 15"}, {}, {}},
+        {"a quote opened and never closed", file({kIntestazione, a.testo()}) + "B2;2021-03-05 14:07:09;\"Ditta\r\n", {"A1"},
+         {"riga 3: virgolette aperte e mai chiuse"}, {}, {}},
+        {"lines counted across quoted line breaks", utf8({kIntestazione, aCapo.testo(), campi(b.testo(), 14)}), {"NL"},
+         {"riga 5: 14 campi invece di 15"}, {}, {}},
+    };
+}
 
-    // A 14-field order line is skipped; extra fields are ignored.
-    ordini.clear();
-    EXPECT_TRUE(tracciato.ParseBytesCsvOrdiniOrvalis(file({kIntestazione, corta, a.testo() + QStringLiteral(";extra;x")}), ordini).isOk);
-    ASSERT_EQ(ordini.size(), 1u);
+} // namespace
+
+TEST(TracciatoOrvalis, EveryLineIsAnOrderOrIsNamed)
+{
+    for (const CasoFile& c : casiFile()) {
+        SCOPED_TRACE(c.nome);
+        CvBeanList<TBeanSpedizione> ordini;
+        const TMxEsito esito = TTracciatoOrdiniOrvalis().ParseBytesCsvOrdiniOrvalis(c.bytes, ordini);
+        QStringList riferimenti;
+        for (const auto& o : ordini)
+            riferimenti << o->cvDbBeanSpedizione.cvDbrif_cliente;
+        EXPECT_EQ(riferimenti, c.riferimenti);
+        EXPECT_EQ(esito.isOk, c.righeNonLette.isEmpty()) << esito.ResError.toStdString();
+        qsizetype dove = 0;
+        for (const QString& attesa : c.righeNonLette) {
+            dove = esito.ResError.indexOf(attesa, dove);
+            EXPECT_GE(dove, 0) << attesa.toStdString() << " in " << esito.ResError.toStdString();
+        }
+        if (!c.righeNonLette.isEmpty()) {
+            EXPECT_TRUE(esito.ResError.startsWith(QStringLiteral("Errore: "))) << esito.ResError.toStdString();
+        }
+        if (!c.nomeDestinatario.isEmpty() && !ordini.empty()) {
+            EXPECT_EQ(ordini[0]->cvDbBeanSpedizione.cvDbdest_nome, c.nomeDestinatario);
+        }
+        if (!c.nota.isEmpty() && !ordini.empty()) {
+            EXPECT_EQ(ordini[0]->cvDbBeanSpedizione.cvDbdest_note, c.nota);
+        }
+    }
 }
 
 TEST(TracciatoOrvalis, DatesAtFixedPositions)
@@ -152,7 +237,7 @@ TEST(TracciatoOrvalis, DatesAtFixedPositions)
     }
 }
 
-TEST(TracciatoOrvalis, BadDateFailsTheFileKeepingEarlierOrders)
+TEST(TracciatoOrvalis, BadDateIsNamedAndTheOtherLinesAreRead)
 {
     Riga buona;
     Riga cattiva;
@@ -162,8 +247,8 @@ TEST(TracciatoOrvalis, BadDateFailsTheFileKeepingEarlierOrders)
         TTracciatoOrdiniOrvalis().ParseBytesCsvOrdiniOrvalis(file({kIntestazione, buona.testo(), cattiva.testo(), buona.testo()}), ordini);
     EXPECT_FALSE(esito.isOk);
     EXPECT_TRUE(esito.ResError.startsWith(QStringLiteral("Errore: "))) << esito.ResError.toStdString();
-    EXPECT_TRUE(esito.ResError.contains(QStringLiteral("2021-02-30"))) << esito.ResError.toStdString();
-    EXPECT_EQ(ordini.size(), 1u);
+    EXPECT_TRUE(esito.ResError.contains(QStringLiteral("riga 3: data dell'ordine '2021-02-30 10:00:00'"))) << esito.ResError.toStdString();
+    EXPECT_EQ(ordini.size(), 2u);
 }
 
 TEST(TracciatoOrvalis, FilesFromDiskAndMissingFiles)
