@@ -6,6 +6,8 @@
 #include "cli/sessioncommands.h"
 #include "cli/trackingcommands.h"
 
+#include "foundation/cvlcostanti.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -107,6 +109,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString nome = args.value(0);
+    if (nome == QLatin1String("--version")) {
+        printText(stdout, QStringLiteral("corvane ") + CvlCostanti::GetVersioneClient() + QLatin1Char('\n'));
+        return 0;
+    }
     const auto comando = std::find_if(comandi().begin(), comandi().end(),
                                       [&](const Comando& c) { return nome == QLatin1String(c.nome); });
     if (comando == comandi().end())

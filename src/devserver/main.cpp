@@ -1,5 +1,6 @@
 #include "devserver/devserver.h"
 #include "foundation/commandline.h"
+#include "foundation/cvlcostanti.h"
 
 #include <QString>
 
@@ -68,6 +69,10 @@ int main(int argc, char** argv)
     QStringList argomenti;
     for (int i = 1; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
+    if (argomenti == QStringList{QStringLiteral("--version")}) {
+        std::printf("corvane-devserver %s\n", CvlCostanti::GetVersioneClient().toUtf8().constData());
+        return 0;
+    }
     CommandLine riga = rigaServer();
     switch (riga.parse(argomenti)) {
     case CommandLine::Result::Help:
