@@ -73,6 +73,7 @@ CommandLine rigaProgramma()
                      QStringLiteral("Le operazioni del client dalla riga di comando, con gli stessi controlli delle finestre."));
     for (const Comando& c : comandi())
         riga.addCommand(QLatin1String(c.nome), QLatin1String(c.descrizione));
+    riga.addFlag({QStringLiteral("version")}, QStringLiteral("mostra la versione ed esce"));
     riga.setNote(QStringLiteral("L'aiuto di ogni comando e azione: corvane <comando> [azione] --help"));
     return riga;
 }

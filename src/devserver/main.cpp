@@ -36,6 +36,7 @@ CommandLine rigaServer()
                   QStringLiteral("quanto una connessione può restare muta (1-3600, predefiniti 10)"));
     riga.addValue({QStringLiteral("public-url")}, QStringLiteral("URL"),
                   QStringLiteral("l'indirizzo annunciato nei link di download (http:// o https://)"));
+    riga.addFlag({QStringLiteral("version")}, QStringLiteral("mostra la versione ed esce"));
     return riga;
 }
 
@@ -69,10 +70,6 @@ int main(int argc, char** argv)
     QStringList argomenti;
     for (int i = 1; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
-    if (argomenti == QStringList{QStringLiteral("--version")}) {
-        std::printf("corvane-devserver %s\n", CvlCostanti::GetVersioneClient().toUtf8().constData());
-        return 0;
-    }
     CommandLine riga = rigaServer();
     switch (riga.parse(argomenti)) {
     case CommandLine::Result::Help:
@@ -84,6 +81,10 @@ int main(int argc, char** argv)
         return 2;
     case CommandLine::Result::Ok:
         break;
+    }
+    if (riga.isSet(QStringLiteral("version"))) {
+        std::printf("corvane-devserver %s\n", CvlCostanti::GetVersioneClient().toUtf8().constData());
+        return 0;
     }
     if (!riga.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "Errore: argomento inatteso %s\n", riga.positionalArguments().first().toUtf8().constData());

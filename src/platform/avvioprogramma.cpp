@@ -114,7 +114,7 @@ bool avviaComeUtente(const AvvioProgramma& avvio, uint uidUtente, QString& error
     const QByteArray home = pw->pw_dir ? QByteArray(pw->pw_dir) : QByteArrayLiteral("/");
     const QByteArray shell = pw->pw_shell && *pw->pw_shell ? QByteArray(pw->pw_shell) : QByteArrayLiteral("/bin/sh");
     int nGruppi = 64;
-    std::vector<gid_t> gruppi(size_t(nGruppi));
+    std::vector<gid_t> gruppi(64);
     if (getgrouplist(nome.constData(), gid, gruppi.data(), &nGruppi) < 0) {
         gruppi.resize(size_t(nGruppi));
         if (getgrouplist(nome.constData(), gid, gruppi.data(), &nGruppi) < 0)

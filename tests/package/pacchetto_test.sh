@@ -141,9 +141,11 @@ for programma in "$opt"/bin/*; do
   if readelf -d "$programma" | grep -E 'RPATH|RUNPATH'; then
     errore "$programma ha un RPATH/RUNPATH"
   fi
-  if grep -qaF "$bin/" "$programma"; then
-    errore "$programma contiene il percorso della cartella di build $bin"
-  fi
+  for cartella in "$bin/" "$src/"; do
+    if grep -qaF "$cartella" "$programma"; then
+      errore "$programma contiene il percorso $cartella"
+    fi
+  done
 done
 
 passo "Programmi dalla radice temporanea"
