@@ -54,7 +54,7 @@ if(CORVANE_HELP2MAN)
     list(GET _voce 2 _descrizione)
     add_custom_command(
       OUTPUT ${_pkg}/${_nome}.1.gz
-      COMMAND ${CORVANE_HELP2MAN} --no-info --section=1 --name=${_descrizione} --source=Corvane
+      COMMAND ${CORVANE_HELP2MAN} --no-info --section=1 --name=${_descrizione} "--source=Corvane ${PROJECT_VERSION}"
               --output=${_pkg}/${_nome}.1 $<TARGET_FILE:${_target}>
       COMMAND ${CORVANE_GZIP} -9nf ${_pkg}/${_nome}.1
       DEPENDS ${_target}

@@ -15,7 +15,8 @@
 #   aggiornamento_test.sh BUILD_DIR SOURCE_DIR PKEXEC_FINTO
 # Uses the packages the test package_deb left in BUILD_DIR/tests/package/out.
 # Exit 77 (skipped) when not run as root.
-set -euo pipefail
+# No pipefail: "… | grep -q" ends its writer early on purpose.
+set -eu
 bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 pkexec_finto=$3
@@ -162,7 +163,7 @@ printf 'uid=%s\n%s\n3\n\n' "$uid" "$opt/bin/CorvaneClient" | cmp -s - "$registro
   || errore "pkexec non ha ricevuto «$opt/bin/CorvaneClient 3» dall'utente"
 [ "$(stat -c %Y "$modello")" -gt 946684800 ] || errore "il modello non è stato scaricato"
 [ "$(proprietario "$modello")" = root ] || errore "il modello scaricato non è di root"
-grep -qx 'documents=5' "$ini" || errore "la versione dei modelli non è salita a 5"
+tr -d '\r' <"$ini" | grep -qx 'documents=5' || { errore "la versione dei modelli non è salita a 5"; cat "$ini"; }
 [ "$(proprietario "$ini")" = "$utente" ] || errore "le impostazioni non sono più dell'utente"
 log_client="$documenti/Corvane/logs/cv_client.log"
 [ -f "$log_client" ] && [ "$(proprietario "$log_client")" = "$utente" ] || errore "il log del client non è dell'utente"
@@ -203,7 +204,7 @@ come_utente PKEXEC_FINTO_RIFIUTA=1 "$opt/bin/CorvaneClient" || true
 sleep 2
 [ -s "$registro" ] || errore "l'elevazione non è stata chiesta"
 [ "$(stat -c %Y "$modello")" -le 946684800 ] || errore "i modelli sono cambiati senza elevazione"
-grep -qx 'documents=0' "$ini" || errore "la versione dei modelli è cambiata senza elevazione"
+tr -d '\r' <"$ini" | grep -qx 'documents=0' || errore "la versione dei modelli è cambiata senza elevazione"
 for p in $(client_pids 4) $(client_pids 5); do
   errore "un client è ripartito senza elevazione (pid $p)"
 done

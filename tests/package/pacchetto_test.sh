@@ -7,7 +7,8 @@
 #   pacchetto_test.sh BUILD_DIR SOURCE_DIR
 # The packages stay in BUILD_DIR/tests/package/out for the update test.
 # Exit 77 (skipped) when the packaging tools are missing.
-set -euo pipefail
+# No pipefail: "… | grep -q" ends its writer early on purpose.
+set -eu
 bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 out="$bin/tests/package/out"
@@ -57,8 +58,9 @@ tar -tzf "$tgz" | sed 's|^\./||; s|/$||' | grep -v '^$' | sort >"$work/tgz.lst"
 diff -u "$work/deb.lst" "$work/tgz.lst" || errore "il .tar.gz non contiene lo stesso albero del .deb"
 
 passo "Contenuto"
-dpkg-deb -c "$deb" >"$work/contenuto.txt"
-dpkg-deb -c "$deb_server" >>"$work/contenuto.txt"
+dpkg-deb -c "$deb" >"$work/negozio.txt"
+dpkg-deb -c "$deb_server" >"$work/server.txt"
+cat "$work/negozio.txt" "$work/server.txt" >"$work/contenuto.txt"
 for vietato in ./usr/local ./root ./tmp ./home "$bin" "$src"; do
   if awk '{print $6}' "$work/contenuto.txt" | grep -q "^${vietato}"; then
     errore "percorso vietato nel pacchetto: $vietato"
@@ -72,16 +74,16 @@ for atteso in ./opt/corvane/bin/CorvaneClient ./opt/corvane/bin/CorvaneVersionUp
     ./usr/share/icons/hicolor/128x128/apps/it.corvane.client.png ./usr/share/icons/hicolor/256x256/apps/it.corvane.client.png \
     ./usr/share/man/man1/corvane.1.gz ./usr/share/man/man1/corvane-client.1.gz \
     ./usr/share/polkit-1/actions/it.corvane.client.policy ./usr/share/doc/corvane/copyright; do
-  dpkg-deb -c "$deb" | awk '{print $6}' | grep -qxF "$atteso" || errore "manca $atteso"
+  awk '{print $6}' "$work/negozio.txt" | grep -qxF "$atteso" || errore "manca $atteso"
 done
 for link in "./usr/bin/corvane -> /opt/corvane/bin/corvane" "./usr/bin/corvane-client -> /opt/corvane/bin/CorvaneClient"; do
-  dpkg-deb -c "$deb" | grep -qF "$link" || errore "manca il collegamento $link"
+  grep -qF "$link" "$work/negozio.txt" || errore "manca il collegamento $link"
 done
 # The shop package holds no dev server, test, benchmark or fuzz target.
-if dpkg-deb -c "$deb" | awk '{print $6}' | grep -E 'devserver|/test_|/bench_|/fuzz_'; then
+if awk '{print $6}' "$work/negozio.txt" | grep -E 'devserver|/test_|/bench_|/fuzz_'; then
   errore "nel pacchetto del negozio c'è ciò che serve solo allo sviluppo"
 fi
-dpkg-deb -c "$deb_server" | awk '{print $6}' | grep -qxF ./opt/corvane/bin/corvane-devserver \
+awk '{print $6}' "$work/server.txt" | grep -qxF ./opt/corvane/bin/corvane-devserver \
   || errore "manca il server di sviluppo nel suo pacchetto"
 # Everything belongs to root.
 if awk '$2 != "root/root"' "$work/contenuto.txt" | grep .; then
@@ -96,10 +98,10 @@ for libreria in libqt6widgets6 libqt6core6 libhpdf libzint libxlsxwriter libcurl
 done
 
 passo "lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" "$deb_server" >"$work/lintian.txt" 2>&1 || {
+lintian --fail-on error --tag-display-limit 0 "$deb" "$deb_server" >"$work/lintian.txt" 2>&1 || {
   errore "lintian trova errori"
 }
-cat "$work/lintian.txt"
+grep -v 'running with root privileges' "$work/lintian.txt" || true
 # Every warning kept is named, with its reason, in docs/packaging.md.
 while read -r tag; do
   grep -qF "\`$tag\`" "$src/docs/packaging.md" || errore "avviso di lintian non motivato in docs/packaging.md: $tag"
