@@ -1,7 +1,5 @@
 #include "platform/avvioprogramma.h"
 
-#include "platform/folders.h"
-
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
