@@ -8,11 +8,12 @@
 #      user, restarts itself through pkexec with 3; that instance downloads the
 #      templates into the root-owned folder and starts the client again, as
 #      the user, with 4.
-#   2. A new version: the updater, elevated through pkexec as the client does,
+#   2. A new version: the update window offers 1.33 and "Aggiorna" is clicked
+#      (clicca_aggiorna, as the user); the updater, elevated through pkexec,
 #      swaps the root-owned CorvaneClient and starts the new one, as the user,
 #      with 1.
 #   3. Elevation refused: nothing in the installation changes, nothing runs as root.
-#   aggiornamento_test.sh BUILD_DIR SOURCE_DIR PKEXEC_FINTO
+#   aggiornamento_test.sh BUILD_DIR SOURCE_DIR PKEXEC_FINTO CLICCA_AGGIORNA
 # Uses the packages the test package_deb left in BUILD_DIR/tests/package/out.
 # Exit 77 (skipped) when not run as root.
 # No pipefail: "… | grep -q" ends its writer early on purpose.
@@ -20,6 +21,7 @@ set -eu
 bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 pkexec_finto=$3
+clicca_aggiorna=$4
 out="$bin/tests/package/out"
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -79,6 +81,7 @@ fi
 strumenti="$work/strumenti"
 mkdir -p "$strumenti"
 install -o root -g root -m 4755 "$pkexec_finto" "$strumenti/pkexec"
+install -o root -g root -m 755 "$clicca_aggiorna" "$strumenti/clicca_aggiorna"
 registro="$work/pkexec.log"
 
 passo "Server degli aggiornamenti (TLS)"
@@ -89,7 +92,8 @@ area="$work/area"
 mkdir -p "$area/documents"
 cp -r "$src/data/templates" "$area/documents/templates"
 # The new version: the installed client with a marker after the program, so
-# that it differs and still answers --version.
+# that it differs and still answers --version. It is announced only for the
+# second part: the first finds the running version.
 { cat "$opt/bin/CorvaneClient"; printf '\nversione 1.33 di prova\n'; } >"$area/CorvaneClient"
 "$bin/src/devserver/corvane-devserver" --db "$work/update.sqlite" --port 0 --files "$area" \
   --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" >"$work/server.out" 2>"$work/server.log" &
@@ -171,16 +175,24 @@ log_client="$documenti/Corvane/logs/cv_client.log"
   && errore "l'istanza elevata ha scritto il log in /root"
 
 passo "2. Nuova versione"
+cat >"$area/update.json" <<JSON
+{"latestMajorVersion": 1, "latestMinorVersion": 33, "latestVersion": "1.33", "releaseDate": "2026-12-14",
+ "aggiornamentoObbligatorio": "N", "file": "CorvaneClient", "releaseNotes": "Versione di prova"}
+JSON
 : >"$registro"
 sha=$(sha256sum "$area/CorvaneClient" | cut -d' ' -f1)
-come_utente "$strumenti/pkexec" "$opt/bin/CorvaneVersionUpdater" "https://127.0.0.1:$porta/update/files/CorvaneClient" \
-  1.33 "$sha" || errore "l'updater non è terminato"
+come_utente "$strumenti/clicca_aggiorna" "$opt/bin" || errore "«Aggiorna» non ha avviato l'updater"
+# The updater runs detached, through pkexec: its end is the new client's start.
 if pid=$(aspetta_client 1); then
   verifica_utente "$pid" "dopo la nuova versione"
   kill "$pid"
 else
   errore "il client nuovo non è ripartito con 1"
 fi
+cat "$registro"
+url="https://127.0.0.1:$porta/update/files/CorvaneClient"
+printf 'uid=%s\n%s\n%s\n1.33\n%s\n\n' "$uid" "$opt/bin/CorvaneVersionUpdater" "$url" "$sha" | cmp -s - "$registro" \
+  || errore "pkexec non ha ricevuto «$opt/bin/CorvaneVersionUpdater $url 1.33 $sha» dall'utente"
 log_updater="$documenti/Corvane/logs/cv_version_updater.log"
 if [ -f "$log_updater" ]; then
   tail -5 "$log_updater"
@@ -197,6 +209,7 @@ for resto in tmp installer; do
 done
 
 passo "3. Elevazione rifiutata"
+rm "$area/update.json"
 scrivi_ini 0
 touch -d 2000-01-01 "$modello"
 : >"$registro"
