@@ -6,6 +6,8 @@
 #include "cli/sessioncommands.h"
 #include "cli/trackingcommands.h"
 
+#include "foundation/cvlcostanti.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -71,6 +73,7 @@ CommandLine rigaProgramma()
                      QStringLiteral("Le operazioni del client dalla riga di comando, con gli stessi controlli delle finestre."));
     for (const Comando& c : comandi())
         riga.addCommand(QLatin1String(c.nome), QLatin1String(c.descrizione));
+    riga.addFlag({QStringLiteral("version")}, QStringLiteral("mostra la versione ed esce"));
     riga.setNote(QStringLiteral("L'aiuto di ogni comando e azione: corvane <comando> [azione] --help"));
     return riga;
 }
@@ -107,6 +110,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString nome = args.value(0);
+    if (nome == QLatin1String("--version")) {
+        printText(stdout, QStringLiteral("corvane ") + CvlCostanti::GetVersioneClient() + QLatin1Char('\n'));
+        return 0;
+    }
     const auto comando = std::find_if(comandi().begin(), comandi().end(),
                                       [&](const Comando& c) { return nome == QLatin1String(c.nome); });
     if (comando == comandi().end())

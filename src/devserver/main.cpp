@@ -1,5 +1,6 @@
 #include "devserver/devserver.h"
 #include "foundation/commandline.h"
+#include "foundation/cvlcostanti.h"
 
 #include <QString>
 
@@ -37,6 +38,7 @@ CommandLine rigaServer()
                   QStringLiteral("attesa prima di ogni azione remota, per provare un client su una linea lenta (0-60000)"));
     riga.addValue({QStringLiteral("public-url")}, QStringLiteral("URL"),
                   QStringLiteral("l'indirizzo annunciato nei link di download (http:// o https://)"));
+    riga.addFlag({QStringLiteral("version")}, QStringLiteral("mostra la versione ed esce"));
     return riga;
 }
 
@@ -81,6 +83,10 @@ int main(int argc, char** argv)
         return 2;
     case CommandLine::Result::Ok:
         break;
+    }
+    if (riga.isSet(QStringLiteral("version"))) {
+        std::printf("corvane-devserver %s\n", CvlCostanti::GetVersioneClient().toUtf8().constData());
+        return 0;
     }
     if (!riga.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "Errore: argomento inatteso %s\n", riga.positionalArguments().first().toUtf8().constData());

@@ -1,33 +1,31 @@
 #include "platform/avvioprogramma.h"
 
-#include "platform/folders.h"
-
+#include <QByteArrayList>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-// pkexec starts the program with a clean environment: the display and the
-// Documents folder of the user who asked go along explicitly, so that the
-// elevated program shows its window and writes its log where the user looks.
-QStringList ambienteUtente()
-{
-    QStringList env;
-    for (const char* nome : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"}) {
-        const QByteArray valore = qgetenv(nome);
-        if (!valore.isEmpty())
-            env << QString::fromLatin1(nome) + QLatin1Char('=') + QString::fromLocal8Bit(valore);
-    }
-    env << QStringLiteral("CORVANE_DOCUMENTS_DIR=") + documentsFolder();
-    return env;
-}
+// Set when adottaCartelleUtentePkexec chose the Documents folder: a program
+// started as the user finds its own again.
+bool documentiAdottati = false;
 
 bool uidPkexec(uid_t& uid)
 {
@@ -66,6 +64,154 @@ void restituisciAllUtente(const QString& percorso)
         return;
 }
 
+QString cartellaDocumentiDi(const QString& home)
+{
+    QFile dirs(QDir(home).filePath(QStringLiteral(".config/user-dirs.dirs")));
+    if (dirs.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!dirs.atEnd()) {
+            const QString riga = QString::fromUtf8(dirs.readLine()).trimmed();
+            static const QString chiave = QStringLiteral("XDG_DOCUMENTS_DIR=");
+            if (!riga.startsWith(chiave))
+                continue;
+            QString valore = riga.mid(chiave.size());
+            if (valore.size() >= 2 && valore.startsWith(QLatin1Char('"')) && valore.endsWith(QLatin1Char('"')))
+                valore = valore.mid(1, valore.size() - 2);
+            if (valore.startsWith(QStringLiteral("$HOME")))
+                valore = home + valore.mid(5);
+            // The same reading as the desktop's (QStandardPaths) for the user
+            // himself: an absolute path after $HOME, anything else ignored.
+            if (QDir::isAbsolutePath(valore))
+                return QDir::cleanPath(valore);
+        }
+    }
+    return QDir(home).filePath(QStringLiteral("Documents"));
+}
+
+void adottaCartelleUtentePkexec()
+{
+    uid_t uid = 0;
+    if (!uidPkexec(uid) || qEnvironmentVariableIsSet("CORVANE_DOCUMENTS_DIR"))
+        return;
+    const passwd* pw = getpwuid(uid);
+    if (!pw || !pw->pw_dir)
+        return;
+    qputenv("CORVANE_DOCUMENTS_DIR", QFile::encodeName(cartellaDocumentiDi(QFile::decodeName(pw->pw_dir))));
+    documentiAdottati = true;
+}
+
+bool avviaComeUtente(const AvvioProgramma& avvio, uint uidUtente, QString& errore)
+{
+    const uid_t uid = uid_t(uidUtente);
+    const passwd* pw = getpwuid(uid);
+    if (!pw) {
+        errore = QStringLiteral("Utente %1 sconosciuto: impossibile avviare ").arg(uidUtente) + avvio.programma;
+        return false;
+    }
+    const QByteArray nome = pw->pw_name;
+    const gid_t gid = pw->pw_gid;
+    const QByteArray home = pw->pw_dir ? QByteArray(pw->pw_dir) : QByteArrayLiteral("/");
+    const QByteArray shell = pw->pw_shell && *pw->pw_shell ? QByteArray(pw->pw_shell) : QByteArrayLiteral("/bin/sh");
+    int nGruppi = 64;
+    std::vector<gid_t> gruppi(64);
+    if (getgrouplist(nome.constData(), gid, gruppi.data(), &nGruppi) < 0) {
+        gruppi.resize(size_t(nGruppi));
+        if (getgrouplist(nome.constData(), gid, gruppi.data(), &nGruppi) < 0)
+            nGruppi = 0;
+    }
+    gruppi.resize(size_t(std::max(nGruppi, 1)));
+    if (nGruppi == 0)
+        gruppi.front() = gid;
+
+    // The environment pkexec left, made the user's: home and names, the
+    // session's runtime folder and bus; nothing that marks root or the elevation.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* via : {"PKEXEC_UID", "SUDO_UID", "SUDO_GID", "SUDO_USER", "SUDO_COMMAND", "MAIL", "XDG_CONFIG_HOME",
+                            "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "DBUS_SESSION_BUS_ADDRESS"})
+        env.remove(QLatin1String(via));
+    if (documentiAdottati)
+        env.remove(QStringLiteral("CORVANE_DOCUMENTS_DIR"));
+    env.insert(QStringLiteral("HOME"), QFile::decodeName(home));
+    env.insert(QStringLiteral("USER"), QFile::decodeName(nome));
+    env.insert(QStringLiteral("LOGNAME"), QFile::decodeName(nome));
+    env.insert(QStringLiteral("SHELL"), QFile::decodeName(shell));
+    const QString runtime = QStringLiteral("/run/user/%1").arg(uidUtente);
+    struct stat st {};
+    if (stat(QFile::encodeName(runtime).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid) {
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        if (QFileInfo::exists(runtime + QStringLiteral("/bus")))
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus"));
+    } else {
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    }
+
+    // Everything the child needs is ready before fork: after it, only calls
+    // that are safe in the child of a program with threads.
+    QByteArrayList argomenti{QFile::encodeName(avvio.programma)};
+    for (const QString& a : avvio.argomenti)
+        argomenti << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& a : argomenti)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    QByteArrayList variabili;
+    for (const QString& v : env.toStringList())
+        variabili << v.toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& v : variabili)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const QByteArray cartella = QFile::encodeName(avvio.cartellaLavoro);
+
+    int esito[2];
+    if (pipe2(esito, O_CLOEXEC) != 0) {
+        errore = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // Two forks, as a detached start does: the program is not our child and
+    // the pipe tells whether exec went through.
+    const pid_t intermedio = fork();
+    if (intermedio == 0) {
+        close(esito[0]);
+        if (fork() != 0)
+            _exit(0);
+        setsid();
+        int codice = 0;
+        if (!cartella.isEmpty() && chdir(cartella.constData()) != 0)
+            codice = errno;
+        else if (setgroups(gruppi.size(), gruppi.data()) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            codice = errno;
+        else if (uid != 0 && setuid(0) == 0)
+            codice = EPERM;
+        else
+            execve(argv[0], argv.data(), envp.data());
+        if (codice == 0)
+            codice = errno;
+        [[maybe_unused]] const ssize_t scritti = write(esito[1], &codice, sizeof codice);
+        _exit(127);
+    }
+    close(esito[1]);
+    if (intermedio < 0) {
+        errore = QString::fromLocal8Bit(std::strerror(errno));
+        close(esito[0]);
+        return false;
+    }
+    int stato = 0;
+    while (waitpid(intermedio, &stato, 0) < 0 && errno == EINTR) {
+    }
+    int codice = 0;
+    ssize_t letti = 0;
+    do {
+        letti = read(esito[0], &codice, sizeof codice);
+    } while (letti < 0 && errno == EINTR);
+    close(esito[0]);
+    if (letti == ssize_t(sizeof codice)) {
+        errore = QStringLiteral("Impossibile avviare ") + avvio.programma + QStringLiteral(" come utente ")
+            + QFile::decodeName(nome) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(codice));
+        return false;
+    }
+    return true;
+}
+
 bool avviaProgramma(const AvvioProgramma& avvio, QString& errore)
 {
     QString programma = avvio.programma;
@@ -78,20 +224,15 @@ bool avviaProgramma(const AvvioProgramma& avvio, QString& errore)
                 + avvio.cartellaDaScrivere + QStringLiteral(": concederli all'utente o installare pkexec.");
             return false;
         }
-        argomenti = QStringList{QStringLiteral("env")} + ambienteUtente() + QStringList{programma} + argomenti;
+        // The program itself, not a wrapper: polkit finds the action whose
+        // message names Corvane by the program's path, and keeps the display
+        // for it. The elevated program finds the user's Documents folder
+        // itself (adottaCartelleUtentePkexec).
+        argomenti.prepend(programma);
         programma = pkexec;
     } else if (avvio.cartellaDaScrivere.isEmpty() && uidPkexec(uid)) {
         // An elevated program hands the client back to the user who asked.
-        if (const passwd* pw = getpwuid(uid)) {
-            const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"),
-                                                                   {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-            if (!runuser.isEmpty()) {
-                argomenti = QStringList{QStringLiteral("-u"), QString::fromLocal8Bit(pw->pw_name), QStringLiteral("--"),
-                                        programma}
-                    + argomenti;
-                programma = runuser;
-            }
-        }
+        return avviaComeUtente(avvio, uint(uid), errore);
     }
     QProcess processo;
     processo.setProgram(programma);

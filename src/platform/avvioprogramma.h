@@ -32,4 +32,18 @@ bool elevatoConPkexec();
 // (log, settings), gives it back to the user who asked for the elevation.
 void restituisciAllUtente(const QString& percorso);
 
+// pkexec starts a program with root's home and a clean environment. Called
+// first in main: when this process runs through pkexec, the Documents folder
+// (log, settings) becomes that of the user who asked for the elevation.
+void adottaCartelleUtentePkexec();
+
+// The Documents folder of the user whose home is home: the XDG_DOCUMENTS_DIR
+// of home/.config/user-dirs.dirs, or home/Documents.
+QString cartellaDocumentiDi(const QString& home);
+
+// Starts programma as the user uid, from a process that runs as root: its own
+// groups, home, user names and session bus, no root rights left, detached.
+// False with an Italian message in errore when it could not start.
+bool avviaComeUtente(const AvvioProgramma& avvio, uint uid, QString& errore);
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "foundation/cvlcostanti.h"
 #include "startup/formaggiornamentoversione.h"
 #include "protocol/posthttp.h"
+#include "platform/avvioprogramma.h"
 #include "platform/traduzioni.h"
 #include "startup/loginform.h"
 #include "ui/importaordiniform.h"
@@ -20,6 +21,8 @@ int main(int argc, char* argv[])
         std::printf("%s\n", qPrintable(CvlCostanti::GetVersioneClient()));
         return 0;
     }
+    // Started through pkexec for the templates: the log and the settings are the operator's.
+    platform::adottaCartelleUtentePkexec();
     QApplication app(argc, argv);
     // The installation folder is the working folder, whatever folder started us.
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -1,11 +1,23 @@
+#include "foundation/cvlcostanti.h"
+#include "platform/avvioprogramma.h"
 #include "platform/traduzioni.h"
 #include "updater/mainform.h"
 
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[])
 {
+    // Answered without a display, as the client does.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", qPrintable(CvlCostanti::GetVersioneClient()));
+        return 0;
+    }
+    // Started through pkexec: the log and the settings are the operator's.
+    platform::adottaCartelleUtentePkexec();
     QApplication app(argc, argv);
     platform::installaTraduzioniQt(app);
     QApplication::setApplicationName(QStringLiteral("Corvane Version Updater"));
