@@ -153,9 +153,14 @@ void modificaCella(QTableView* grid, int column, const QString& testo)
     for (int c = 0; c < column; ++c)
         QTest::keyClick(grid, Qt::Key_Right);
     QCOMPARE(grid->currentIndex().column(), column);
-    for (const QChar c : testo)
+    // Each key to whatever has the focus by then, with what the event loop
+    // runs between keys (the editor takes over the first key's text so).
+    for (const QChar c : testo) {
         QTest::keyClick(QApplication::focusWidget(), char(c.unicode()));
+        QCoreApplication::processEvents();
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 // No line edit of the window holds a selection other than `tranne`'s.
