@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 
 namespace CvlFormato {
@@ -20,6 +21,19 @@ const QDateTime& epoch()
 
 QString numero(double value)
 {
+    // Orders saved through single-precision boxes hold the float nearest to
+    // what was typed (0.04 as 0.0399999991059303): a value that is exactly a
+    // float shows as the shortest text of that float, which is what was typed.
+    const float ridotto = float(value);
+    if (std::isfinite(value) && double(ridotto) == value && std::fabs(value) < 1e9) {
+        char buffer[64];
+        const auto fine = std::to_chars(buffer, buffer + sizeof buffer, ridotto, std::chars_format::fixed);
+        if (fine.ec == std::errc()) {
+            QString text = QString::fromLatin1(buffer, int(fine.ptr - buffer));
+            text.replace(QLatin1Char('.'), QLatin1Char(','));
+            return text;
+        }
+    }
     QString text = QString::number(value, 'g', 15);
     text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;

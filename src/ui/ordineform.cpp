@@ -778,7 +778,10 @@ void TOrdineForm::portaFocus(QWidget* campo)
 
 bool TOrdineForm::controllaCampi()
 {
-    applicaRegolaData();
+    // A day the operator typed and confirmed without leaving the box; a day
+    // stored with the order and left alone is kept as it is.
+    if (DateEditGiornoStabilitoConsegna->date() != m_valoriIniziali.giornoStabilito)
+        applicaRegolaData();
     QString messaggio;
     QWidget* campo = nullptr;
     for (TCampoDecimale* n : {NumberBoxPeso, NumberBoxVolume, NumberBoxImportoContrassegno, NumberBoxImportoAssicurazione}) {

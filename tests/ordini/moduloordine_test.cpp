@@ -361,4 +361,11 @@ TEST(CampiDecimali, ReadAsTypedOrRefusedNamingTheField)
     EXPECT_EQ(CvlFormato::numero(0.04), QStringLiteral("0,04"));
     EXPECT_EQ(CvlFormato::numero(12.35), QStringLiteral("12,35"));
     EXPECT_EQ(CvlFormato::numero(0.01), QStringLiteral("0,01"));
+    EXPECT_EQ(CvlFormato::numero(1.2345), QStringLiteral("1,2345"));
+    EXPECT_EQ(CvlFormato::numero(1000000), QStringLiteral("1000000"));
+    EXPECT_EQ(CvlFormato::numero(2582.28), QStringLiteral("2582,28"));
+    // Values stored through the old single-precision boxes read as they were typed.
+    EXPECT_EQ(CvlFormato::numero(double(0.04f)), QStringLiteral("0,04"));
+    EXPECT_EQ(CvlFormato::numero(double(0.01f)), QStringLiteral("0,01"));
+    EXPECT_EQ(CvlFormato::numero(double(12.35f)), QStringLiteral("12,35"));
 }

@@ -705,8 +705,9 @@ private slots:
     }
 
     // The detail form leaves alone what the operator did not touch: a stored
-    // weight of 1,2345 kg and a volume of 0,04 mc show as stored and stay so
-    // after a save that changed the telephone only.
+    // weight of 1,2345 kg shows whole and stays so after a save that changed
+    // the telephone only; a volume stored by the old single-precision boxes
+    // (0.0399999991059303) shows as it was typed, 0,04, and is not rewritten.
     void dettaglioNonArrotondaIValoriNonToccati()
     {
         TFrameNuoviOrdini& nuovi = *m_form->frameNuoviOrdini;
@@ -715,7 +716,7 @@ private slots:
             TBeanSpedizione modifica;
             modifica.cvDbBeanSpedizione.cvDbid_spedizione = id;
             modifica.cvDbBeanSpedizione.setCvDbpeso(1.2345);
-            modifica.cvDbBeanSpedizione.setCvDbvolume(0.04);
+            modifica.cvDbBeanSpedizione.setCvDbvolume(double(0.04f));
             modifica.cvDbBeanSpedizione.setCvDbimporto_assicurazione(12.345);
             QVERIFY(SalvaOrdine(modifica).isOk);
         }
@@ -743,7 +744,7 @@ private slots:
         for (const TBeanSpedizione* o : m_form->ordiniNuovi)
             if (o->cvDbBeanSpedizione.cvDbid_spedizione == id) {
                 QCOMPARE(o->cvDbBeanSpedizione.cvDbpeso, 1.2345);
-                QCOMPARE(o->cvDbBeanSpedizione.cvDbvolume, 0.04);
+                QVERIFY(o->cvDbBeanSpedizione.cvDbvolume == double(0.04f));
                 QCOMPARE(o->cvDbBeanSpedizione.cvDbimporto_assicurazione, 12.345);
                 QCOMPARE(o->cvDbBeanSpedizione.cvDbdest_telefono, QStringLiteral("0549 999999"));
             }
