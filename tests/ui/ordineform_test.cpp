@@ -516,6 +516,9 @@ private slots:
             TPannelloIndirizzo& c = *f->pannelloConsegna;
             TPannelloIndirizzo& r = *f->pannelloRitiro;
             const QString capRitiro = testo(r.ComboEditCap);
+            // A postcode takes digits only.
+            digita(c.ComboEditCap, QStringLiteral("4a7-1"));
+            QCOMPARE(testo(c.ComboEditCap), QStringLiteral("471"));
             digita(c.ComboEditCap, QStringLiteral("1"));
             const QStringList perCap = c.ComboEditCap->voci();
             QCOMPARE(perCap.size(), 51);
