@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,19 +66,16 @@ const Campo kCampi[] = {
 // The limits of the form's boxes (SDA sizes included).
 int limiteCampo(const QString& nome)
 {
-    if (nome == QLatin1String("nome"))
-        return 40;
-    if (nome == QLatin1String("indirizzo1") || nome == QLatin1String("indirizzo2"))
-        return 50;
-    if (nome == QLatin1String("note"))
-        return 80;
-    if (nome == QLatin1String("telefono"))
-        return 20;
-    if (nome == QLatin1String("cap"))
-        return 5;
-    if (nome == QLatin1String("citta"))
-        return 32;
-    return 255;
+    const LimitiLato l;
+    const std::pair<const char*, int> limiti[] = {
+        {"nome", l.nome},   {"indirizzo1", l.indirizzo1}, {"indirizzo2", l.indirizzo2}, {"note", l.note},
+        {"telefono", l.telefono}, {"cap", l.cap},       {"citta", l.citta},
+        {"persona_riferimento", l.personaRiferimento},  {"email", l.email},
+    };
+    for (const auto& [campo, limite] : limiti)
+        if (nome == QLatin1String(campo))
+            return limite;
+    return kLunghezzaRiferimento;
 }
 
 QJsonObject latoJson(const LatoIndirizzo& l, const QString& prefisso)
@@ -102,6 +100,27 @@ bool testo(const QJsonObject& o, const QString& chiave, QString& valore, int lim
         errore = QStringLiteral("Errore: ") + chiave + QStringLiteral(" supera %1 caratteri").arg(limite);
         return false;
     }
+    return true;
+}
+
+// A decimal field: a JSON number, or a text read as the forms read their boxes
+// ("2,5" and "2.5" alike); range and decimals as in the forms.
+bool decimale(const QJsonObject& o, const QString& chiave, const CvlFormato::CampoDecimale& campo, double& valore,
+              QString& errore)
+{
+    const QJsonValue v = o.value(chiave);
+    if (v.isUndefined() || v.isNull())
+        return true;
+    double letto = 0;
+    QString motivo;
+    const bool ok = v.isString() ? CvlFormato::leggiDecimale(v.toString(), campo, letto, motivo)
+        : v.isDouble()           ? CvlFormato::controllaDecimale(v.toDouble(), campo, motivo)
+                                 : (motivo = campo.nome + QStringLiteral(": deve essere un numero"), false);
+    if (!ok) {
+        errore = QStringLiteral("Errore: ") + chiave + QStringLiteral(" (") + motivo + QLatin1Char(')');
+        return false;
+    }
+    valore = v.isString() ? letto : v.toDouble();
     return true;
 }
 
@@ -158,25 +177,30 @@ bool datiDaJson(const QJsonObject& o, DatiModuloOrdine& d, QString& errore)
         || !testo(o, QStringLiteral("rif_ordine_cliente"), d.rifOrdine, 255, errore)
         || !testo(o, QStringLiteral("rif_cliente"), d.rifSpedizione, 255, errore))
         return false;
-    double colli = 1, peso = double(0.01f), volume = 0, contrassegno = 0, importo = 0, assicurazione = 0;
+    const CampiDecimaliOrdine& campi = campiDecimaliOrdine();
+    double colli = 1, peso = d.peso, volume = 0, contrassegno = 0, importo = 0, assicurazione = 0;
     if (!numero(o, QStringLiteral("n_colli"), 1, 1000, colli, errore)
-        || !numero(o, QStringLiteral("peso"), 0, 1000, peso, errore)
-        || !numero(o, QStringLiteral("volume"), 0, 10, volume, errore)
+        || !decimale(o, QStringLiteral("peso"), campi.peso, peso, errore)
+        || !decimale(o, QStringLiteral("volume"), campi.volume, volume, errore)
         || !numero(o, QStringLiteral("contrassegno"), 0, 6, contrassegno, errore)
-        || !numero(o, QStringLiteral("importo_contrassegno"), 0, 100000, importo, errore)
-        || !numero(o, QStringLiteral("importo_assicurazione"), 0, 2582.28, assicurazione, errore))
+        || !decimale(o, QStringLiteral("importo_contrassegno"), campi.importoContrassegno, importo, errore)
+        || !decimale(o, QStringLiteral("importo_assicurazione"), campi.importoAssicurazione, assicurazione, errore))
         return false;
+    if (colli != std::floor(colli)) {
+        errore = QStringLiteral("Errore: n_colli deve essere un numero intero");
+        return false;
+    }
     if (contrassegno != std::floor(contrassegno)) {
         errore = QStringLiteral("Errore: contrassegno deve essere un codice da 0 a 6");
         return false;
     }
-    d.colli = float(colli);
-    d.peso = float(peso);
-    d.volume = float(volume);
+    d.colli = int(colli);
+    d.peso = peso;
+    d.volume = volume;
     d.contrassegno = int(contrassegno);
     // No payment type, no amount: as the form's list resets it.
-    d.importoContrassegno = d.contrassegno > 0 ? float(importo) : 0.0f;
-    d.importoAssicurazione = float(assicurazione);
+    d.importoContrassegno = d.contrassegno > 0 ? importo : 0.0;
+    d.importoAssicurazione = assicurazione;
 
     std::vector<int> ids;
     QString parametroGiorno;
@@ -400,6 +424,8 @@ int runAddressesCommand(const QString& verbo, const QStringList& args, FILE* out
         {"list", "", "Elenca le voci di una rubrica, come la finestra delle rubriche."},
         {"add", "", "Aggiunge una voce da un file JSON con i campi nome, indirizzo1, indirizzo2, cap,\n"
                     "citta, provincia, nazione, persona_riferimento, email, telefono, note."},
+        {"edit", "ID", "Modifica una voce come il pulsante \"Modifica\" della rubrica: i campi del file JSON\n"
+                       "(gli stessi di add) sostituiscono quelli della voce; si inviano solo quelli cambiati."},
         {"delete", "ID...", "Elimina le voci indicate."},
     };
     const auto testo = std::find_if(std::begin(testi), std::end(testi),
@@ -409,7 +435,8 @@ int runAddressesCommand(const QString& verbo, const QStringList& args, FILE* out
     aggiungiOpzioniServer(riga);
     riga.addFlag({QStringLiteral("senders")}, QStringLiteral("la rubrica dei mittenti"));
     riga.addFlag({QStringLiteral("recipients")}, QStringLiteral("la rubrica dei destinatari"));
-    const bool aggiungi = verbo == QLatin1String("add");
+    const bool modifica = verbo == QLatin1String("edit");
+    const bool aggiungi = verbo == QLatin1String("add") || modifica;
     if (verbo == QLatin1String("list")) {
         riga.addValue({QStringLiteral("search")}, QStringLiteral("TESTO"), QStringLiteral("solo le voci il cui nome inizia così"));
         riga.addFlag({QStringLiteral("json")}, QStringLiteral("stampa le voci in JSON"));
@@ -428,18 +455,28 @@ int runAddressesCommand(const QString& verbo, const QStringList& args, FILE* out
     const QString ricerca = riga.value(QStringLiteral("search"));
     if (mittenti == destinatari)
         return erroreUso(riga, err, QStringLiteral("Errore: indicare una rubrica, --senders o --recipients"));
-    if ((aggiungi && (riga.value(QStringLiteral("json")).isEmpty() || !rest.isEmpty()))
+    if ((aggiungi && (riga.value(QStringLiteral("json")).isEmpty() || rest.size() != (modifica ? 1 : 0)))
         || (verbo == QLatin1String("list") && !rest.isEmpty()) || (verbo == QLatin1String("delete") && rest.isEmpty()))
         return erroreUso(riga, err);
     QString errore;
     const TipoRubrica tipo = mittenti ? TipoRubrica::Mittenti : TipoRubrica::Destinatari;
 
     LatoIndirizzo campi;
+    QJsonObject oggetto;
     std::vector<int32_t> ids;
+    int32_t idVoce = 0;
     if (aggiungi) {
-        QJsonObject oggetto;
         if (!leggiJson(riga.value(QStringLiteral("json")), oggetto, errore) || !lato(oggetto, QString(), campi, errore))
             return printFailure(err, errore);
+        for (auto it = oggetto.begin(); modifica && it != oggetto.end(); ++it)
+            if (it.key() != QLatin1String("id") && std::none_of(std::begin(kCampi), std::end(kCampi),
+                             [&](const Campo& c) { return it.key() == QLatin1String(c.nome); }))
+                return printFailure(err, QStringLiteral("Errore: campo sconosciuto: ") + it.key());
+        bool ok = true;
+        if (modifica)
+            idVoce = rest.front().toInt(&ok);
+        if (!ok || (modifica && idVoce <= 0))
+            return printFailure(err, QStringLiteral("Errore: identificativo non valido: ") + rest.front());
     } else if (verbo == QLatin1String("delete")) {
         for (const QString& t : rest) {
             bool ok = false;
@@ -456,6 +493,27 @@ int runAddressesCommand(const QString& verbo, const QStringList& args, FILE* out
     if (idCliente <= 0)
         return printFailure(err, QStringLiteral("Cliente non definito"));
 
+    if (modifica) {
+        // The entry as the book lists it; the file's fields replace its boxes,
+        // and only what differs is sent, as from the address form.
+        std::vector<VoceRubrica> voci;
+        const TMxEsito letto = LoadAnagrafiche(tipo, QStringLiteral("%"), idCliente, voci);
+        if (!letto.isOk)
+            return printFailure(err, letto.ResError);
+        const auto voce = std::find_if(voci.begin(), voci.end(), [&](const VoceRubrica& v) { return v.id == idVoce; });
+        if (voce == voci.end())
+            return printFailure(err, QStringLiteral("Voce di rubrica %1 non trovata").arg(idVoce));
+        LatoIndirizzo caselle = voce->campi;
+        for (const Campo& c : kCampi)
+            if (oggetto.contains(QLatin1String(c.nome)))
+                caselle.*c.membro = campi.*c.membro;
+        VoceRubrica inviata;
+        const TMxEsito e = SalvaAnagrafica(tipo, *voce, caselle, true, idCliente, inviata);
+        if (!e.isOk)
+            return printFailure(err, e.ResError);
+        printText(out, QStringLiteral("Voce modificata: %1\n").arg(idVoce));
+        return 0;
+    }
     if (aggiungi) {
         VoceRubrica inviata;
         const TMxEsito e = SalvaAnagrafica(tipo, VoceRubrica{}, campi, false, idCliente, inviata);

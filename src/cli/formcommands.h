@@ -10,7 +10,8 @@
 //   corvane orders show ID [--json]             one order of any state (the JSON is what "new" reads)
 //   corvane addresses list --senders|--recipients [--search TEXT] [--json]
 //   corvane addresses add --senders|--recipients --json FILE
+//   corvane addresses edit --senders|--recipients ID --json FILE
 //   corvane addresses delete --senders|--recipients ID... [--yes]
-// `verb` is new or show, and list, add or delete.
+// `verb` is new or show, and list, add, edit or delete.
 int runOrderFormCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);
 int runAddressesCommand(const QString& verb, const QStringList& args, FILE* out, FILE* err);

@@ -54,6 +54,7 @@ const std::vector<Comando>& comandi()
         {"addresses", "le rubriche di mittenti e destinatari",
          {{"list", "elenca le voci di una rubrica", runAddressesCommand},
           {"add", "aggiunge una voce da un file JSON", runAddressesCommand},
+          {"edit", "modifica una voce con i campi di un file JSON", runAddressesCommand},
           {"delete", "elimina voci", runAddressesCommand}}},
         {"params", "mostra i parametri del server e le impostazioni di stampa", {{"", "", runParamsCommand}}},
         {"tracking", "le spedizioni affidate al corriere",

@@ -1139,10 +1139,12 @@ template <class B> void inserisciAnagrafica(TSqliteDb& db, const TDevActions::Ut
 
 template <class B> void aggiornaAnagrafica(TSqliteDb& db, const TDevActions::Utente& u, B& b)
 {
+    // The key names the entry whether or not it is marked as assigned: the
+    // address form sends it as a plain value, as the order-detail form does.
     auto refs = columnsOf(b);
     const int id = *static_cast<int32_t*>(refs[0].value);
-    auto esistente = selectById<B>(db, id);
-    if (!*refs[0].assigned || !esistente || !u.haCliente(esistente->cvDbid_cliente))
+    auto esistente = id > 0 ? selectById<B>(db, id) : nullptr;
+    if (!esistente || !u.haCliente(esistente->cvDbid_cliente))
         rifiuto(QStringLiteral("Voce di rubrica %1 non trovata").arg(id));
     if (b.assignedid_cliente && !u.haCliente(b.cvDbid_cliente))
         rifiuto(QStringLiteral("Cliente %1 non autorizzato").arg(b.cvDbid_cliente));

@@ -87,6 +87,17 @@ SpunteServizi caselleAbilitate(const SpunteServizi& spunte, int corriereRegola, 
     return abilitate;
 }
 
+const CampiDecimaliOrdine& campiDecimaliOrdine()
+{
+    static const CampiDecimaliOrdine campi = {
+        {QStringLiteral("Peso (kg)"), 0, 1000, 3},
+        {QStringLiteral("Volume (mc)"), 0, 10, 3},
+        {QStringLiteral("Importo contr."), 0, 100000, 2},
+        {QStringLiteral("Assicurazione"), 0, 2582.28, 2},
+    };
+    return campi;
+}
+
 QDate regolaGiornoStabilito(const QDate& data, const QDate& oggi)
 {
     QDate d = data;
@@ -135,12 +146,12 @@ DatiModuloOrdine datiDaOrdine(const TBeanSpedizione& ordine)
     d.consegna.note = ConvertMultiLineToSingleLine(d.consegna.note);
     d.rifOrdine = s.cvDbrif_ordine_cliente;
     d.rifSpedizione = s.cvDbrif_cliente;
-    d.colli = float(s.cvDbn_colli);
-    d.peso = float(s.cvDbpeso);
-    d.volume = float(s.cvDbvolume);
+    d.colli = s.cvDbn_colli;
+    d.peso = s.cvDbpeso;
+    d.volume = s.cvDbvolume;
     d.contrassegno = s.cvDbcontrassegno;
-    d.importoContrassegno = float(s.cvDbimporto_contrassegno);
-    d.importoAssicurazione = float(s.cvDbimporto_assicurazione);
+    d.importoContrassegno = s.cvDbimporto_contrassegno;
+    d.importoAssicurazione = s.cvDbimporto_assicurazione;
     d.sda = true; // the list has one entry, SDA, whatever the order's courier
     if (s.cvDbid_corriere == 1) {
         const bool adr = ordine.hasServizioSupplemento(int(S::ADR));
@@ -204,12 +215,12 @@ std::unique_ptr<TBeanSpedizione> ordineNuovoDaDati(const DatiModuloOrdine& d, co
     s.setCvDbdest_note(d.consegna.note);
     s.setCvDbrif_ordine_cliente(d.rifOrdine);
     s.setCvDbrif_cliente(d.rifSpedizione);
-    s.setCvDbn_colli(int32_t(std::lround(d.colli)));
-    s.setCvDbpeso(double(d.peso));
-    s.setCvDbvolume(double(d.volume));
+    s.setCvDbn_colli(d.colli);
+    s.setCvDbpeso(d.peso);
+    s.setCvDbvolume(d.volume);
     s.setCvDbcontrassegno(d.contrassegno);
-    s.setCvDbimporto_contrassegno(double(d.importoContrassegno));
-    s.setCvDbimporto_assicurazione(double(d.importoAssicurazione));
+    s.setCvDbimporto_contrassegno(d.importoContrassegno);
+    s.setCvDbimporto_assicurazione(d.importoAssicurazione);
     s.setCvDbid_corriere(d.corriere());
     aggiungiServizi(*o, d, session, 0, false);
     s.setCvDbdata_ordine(giorni(QDate::currentDate()));
@@ -246,11 +257,11 @@ std::unique_ptr<TBeanSpedizione> ordineModificatoDaDati(const DatiModuloOrdine& 
     CV_VALORE(dest_note, d.consegna.note)
     CV_VALORE(rif_ordine_cliente, d.rifOrdine)
     CV_VALORE(rif_cliente, d.rifSpedizione)
-    CV_VALORE(n_colli, int32_t(std::lround(d.colli)))
-    CV_VALORE(peso, double(d.peso))
-    CV_VALORE(volume, double(d.volume))
-    CV_VALORE(importo_contrassegno, double(d.importoContrassegno))
-    CV_VALORE(importo_assicurazione, double(d.importoAssicurazione))
+    CV_VALORE(n_colli, d.colli)
+    CV_VALORE(peso, d.peso)
+    CV_VALORE(volume, d.volume)
+    CV_VALORE(importo_contrassegno, d.importoContrassegno)
+    CV_VALORE(importo_assicurazione, d.importoAssicurazione)
     CV_VALORE(contrassegno, d.contrassegno)
     CV_VALORE(id_corriere, d.corriere())
 #undef CV_VALORE

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/formato.h"
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -45,19 +47,39 @@ QDate regolaGiornoStabilito(const QDate& data, const QDate& oggi);
 // Every line feed and carriage return becomes a space.
 QString ConvertMultiLineToSingleLine(const QString& testo);
 
+// The decimal boxes of the order forms: caption, range and decimals. The
+// grid's "Peso" and "Volume" cells and the command line read with the same.
+struct CampiDecimaliOrdine {
+    CvlFormato::CampoDecimale peso, volume, importoContrassegno, importoAssicurazione;
+};
+const CampiDecimaliOrdine& campiDecimaliOrdine();
+
+// The limits of the text fields of an order (the SDA sizes included); 0 for
+// no limit. The forms, the address books' entries and the command line check
+// a value against the same.
+struct LimitiLato {
+    int nome = 40, indirizzo1 = 50, indirizzo2 = 50, cap = 5, citta = 32, personaRiferimento = 255, email = 255,
+        telefono = 20, note = 80;
+};
+inline constexpr int kLunghezzaRiferimento = 255;
+
+// Decimals are doubles all the way, as the wire carries them: what the
+// operator typed is what is stored and shown again ("0,04", not the nearest
+// single-precision value).
 struct DatiModuloOrdine {
     LatoIndirizzo ritiro, consegna;
     QString rifOrdine, rifSpedizione;
-    // The number boxes hold single-precision values.
-    float colli = 1, peso = 0.01f, volume = 0;
+    int colli = 1;
+    double peso = 0.01, volume = 0;
     int contrassegno = 0;
-    float importoContrassegno = 0, importoAssicurazione = 0;
+    double importoContrassegno = 0, importoAssicurazione = 0;
     bool sda = true; // the courier list reads "SDA"
     SpunteServizi servizi{};
     QDate giornoStabilito;
     int mattinaPomeriggio = 0; // 0 "Mattina", 1 "Pomeriggio"
 
     int corriere() const { return sda ? 1 : 0; }
+    bool operator==(const DatiModuloOrdine&) const = default;
 };
 
 // BeanToForm: the controls as an order fills them (notes on one line; the

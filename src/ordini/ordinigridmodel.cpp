@@ -1,6 +1,7 @@
 #include "ordini/ordinigridmodel.h"
 
 #include "foundation/formato.h"
+#include "ordini/moduloordine.h"
 #include "ordini/ordinamentogriglia.h"
 #include "ordini/verificaspedizione.h"
 
@@ -375,15 +376,18 @@ bool OrdiniGridModel::setData(const QModelIndex& index, const QVariant& value, i
         }
         s.setCvDbn_colli(colli);
     } else {
-        const std::optional<double> numero = leggiNumero(text);
-        if (!numero) {
-            emit erroreConversione(QStringLiteral("'%1' non è un numero valido").arg(text));
+        // The same reading as the order forms' boxes: "," or "." for the decimals.
+        const auto& campi = campiDecimaliOrdine();
+        double numero = 0;
+        QString errore;
+        if (!CvlFormato::leggiDecimale(text, index.column() == ColPeso ? campi.peso : campi.volume, numero, errore)) {
+            emit erroreConversione(errore);
             return false;
         }
         if (index.column() == ColPeso)
-            s.setCvDbpeso(*numero);
+            s.setCvDbpeso(numero);
         else
-            s.setCvDbvolume(*numero);
+            s.setCvDbvolume(numero);
     }
     m_ordiniModificati = true;
     emit dataChanged(index, index);

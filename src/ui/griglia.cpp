@@ -1,5 +1,6 @@
 #include "ui/griglia.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -21,4 +22,11 @@ void impostaGriglia(QTableView& griglia)
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(20);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int larghezzaIntestazione(const QHeaderView& header, const QString& testo)
+{
+    QFont f = header.font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(testo) + 10 + 22;
 }

@@ -3,11 +3,13 @@
 #include "foundation/cvllogger.h"
 #include "import/cvlserviceftporvalis.h"
 #include "session/sessionlib.h"
+#include "ui/griglia.h"
 #include "ui/hooks.h"
 #include "ui/inputtaskdialogform.h"
 #include "ui/interazione.h"
 #include "ui/progressoform.h"
 #include "ui/stile.h"
+#include "ui/schermo.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -81,7 +83,7 @@ QString dimensione(qint64 byte)
 TImportaOrdiniForm::TImportaOrdiniForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Importa ordini"));
-    resize(1306, 530);
+    adattaAlloSchermo(*this, QSize(1306, 530));
     modello = new ImportaOrdiniModel(importazione, this);
 
     EditNomeFileSelezionato = new QLineEdit(this);
@@ -150,9 +152,9 @@ void TImportaOrdiniForm::InitGridOrdini()
 
 void TImportaOrdiniForm::InitLarghezzaColonne()
 {
-    const QFontMetrics fm = GridOrdini->horizontalHeader()->fontMetrics();
     for (int c = 0; c < ImportaOrdiniModel::ColumnCount; ++c)
-        GridOrdini->setColumnWidth(c, fm.horizontalAdvance(ImportaOrdiniModel::intestazione(c)) + 10);
+        GridOrdini->setColumnWidth(c, larghezzaIntestazione(*GridOrdini->horizontalHeader(),
+                                                            ImportaOrdiniModel::intestazione(c)));
 }
 
 void TImportaOrdiniForm::allarga(int colonna, int larghezza)

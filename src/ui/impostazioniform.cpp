@@ -7,6 +7,7 @@
 #include "session/sessionlib.h"
 #include "ui/interazione.h"
 #include "ui/stile.h"
+#include "ui/schermo.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,7 +50,7 @@ TImpostazioniForm::TImpostazioniForm(bool consenteZpl10x10, QWidget* parent)
     : QDialog(parent), m_consenteZpl10x10(consenteZpl10x10)
 {
     setWindowTitle(QStringLiteral("Impostazioni"));
-    resize(640, 480);
+    adattaAlloSchermo(*this, QSize(640, 480));
     TabControl = new QTabWidget(this);
 
     auto* stampa = new QWidget(TabControl);

@@ -33,7 +33,10 @@ QMessageBox::Icon iconaMessaggio(const QString& text)
 {
     static const QStringList segniErrore = {QStringLiteral("Errore"), QStringLiteral("Impossibile"),
                                             QStringLiteral("non trovato"), QStringLiteral("non valid"),
-                                            QStringLiteral("errore")};
+                                            QStringLiteral("errore"), QStringLiteral("obbligatori"),
+                                            QStringLiteral("eccessivo"), QStringLiteral("non coerenti"),
+                                            QStringLiteral("non disponibile"), QStringLiteral("al massimo"),
+                                            QStringLiteral("compreso tra"), QStringLiteral("inserire un numero")};
     for (const QString& segno : segniErrore)
         if (text.contains(segno))
             return QMessageBox::Warning;

@@ -15,6 +15,7 @@
 #include "ui/icone.h"
 #include "ui/impostazioniform.h"
 #include "ui/interazione.h"
+#include "ui/schermo.h"
 #include "ui/stile.h"
 
 #include <QApplication>
@@ -151,8 +152,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     istanzaCorrente() = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowIcon(Icone::logo());
-    setMinimumWidth(kLarghezzaMinima);
-    resize(1280, 760);
+    // Within the screen's available area: the status bar stays in sight on
+    // 1280x720 and at 200% on 1920x1080.
+    setMinimumWidth(qMin(kLarghezzaMinima, larghezzaDisponibile()));
+    adattaAlloSchermo(*this, QSize(1280, 760));
 
     auto* testata = new QWidget(this);
     QWidget* banda = creaBanda(testata);

@@ -4,24 +4,31 @@
 #include "foundation/cvllogger.h"
 #include "foundation/formato.h"
 #include "session/sessionlib.h"
+#include "ui/campodecimale.h"
 #include "ui/comboeditcliente.h"
 #include "ui/interazione.h"
 #include "ordini/verificaspedizione.h"
 #include "ui/mainform.h"
 #include "ui/rubricaform.h"
+#include "ui/schermo.h"
 #include "ui/stile.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -81,12 +88,39 @@ void SetDateEditReadOnly(QWidget* d, bool solaLettura)
         Stile::applicaStile(d, Stile::kDateEditReadOnly);
 }
 
+// The length limit of a field. Not QLineEdit's maximum length, which cuts a
+// longer text as soon as it is set: typing stops at the limit, while a longer
+// value from an order or an address book stays whole, marked, and refused on save.
+class LimiteLunghezza final : public QValidator {
+public:
+    LimiteLunghezza(int massimo, QObject* parent) : QValidator(parent), m_massimo(massimo) {}
+    State validate(QString& input, int&) const override
+    {
+        return input.size() > m_massimo ? Invalid : Acceptable;
+    }
+
+private:
+    int m_massimo;
+};
+
+void impostaLimite(QLineEdit* e, int lunghezza)
+{
+    e->setProperty("cvlimite", lunghezza);
+    QValidator* prima = const_cast<QValidator*>(e->validator());
+    e->setValidator(lunghezza > 0 ? new LimiteLunghezza(lunghezza, e) : nullptr);
+    delete prima;
+}
+
+int limite(const QWidget* w)
+{
+    return w->property("cvlimite").toInt();
+}
+
 QLineEdit* nuovoEdit(QWidget* parent, const QString& nome, int lunghezza = kLunghezzaMassima)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(nome);
-    if (lunghezza > 0)
-        e->setMaxLength(lunghezza);
+    impostaLimite(e, lunghezza);
     return e;
 }
 
@@ -96,6 +130,12 @@ ComboEditCliente* nuovaCasella(QWidget* parent, const QString& nome, int caratte
     c->setObjectName(nome);
     c->setMinimumContentsLength(caratteri);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The suggestions are wider than the box: "47121 - Forlì" and
+    // "47121 - Vecchiazzano" must read whole, long town names included.
+    const int larghezza = c->fontMetrics().horizontalAdvance(QString(44, QLatin1Char('n')));
+    c->view()->setMinimumWidth(larghezza);
+    if (QCompleter* completer = c->lineEdit()->completer())
+        completer->popup()->setMinimumWidth(larghezza);
     return c;
 }
 
@@ -109,21 +149,30 @@ QToolButton* nuovoPulsante(QWidget* parent, const QString& nome, QStyle::Standar
     return b;
 }
 
-QDoubleSpinBox* nuovoNumero(QWidget* parent, const QString& nome, double massimo, int decimali)
+// A field longer than it takes is marked until the operator shortens it.
+void segnalaCampo(QWidget* w, bool troppoLungo, const QString& messaggio)
 {
-    auto* n = new QDoubleSpinBox(parent);
-    n->setObjectName(nome);
-    n->setRange(0, massimo);
-    n->setDecimals(decimali);
-    n->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    n->setAlignment(Qt::AlignRight);
-    return n;
+    if (w->property("cvsegnalato").toBool() == troppoLungo)
+        return;
+    w->setProperty("cvsegnalato", troppoLungo);
+    w->setToolTip(troppoLungo ? messaggio : QString());
+    w->style()->unpolish(w);
+    w->style()->polish(w);
 }
 
-// Single-precision values, as the number boxes hold them.
-float valore(const QDoubleSpinBox* n)
+QString messaggioLunghezza(const QString& campo, int lunghezza, int massimo)
 {
-    return float(n->value());
+    return QStringLiteral("%1: %2 caratteri, al massimo %3").arg(campo).arg(lunghezza).arg(massimo);
+}
+
+// A disabled field reads as disabled whatever the application palette
+// gives to its text background.
+void aspettoDisabilitato(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xEE, 0xF2, 0xF5));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x90, 0xA4, 0xAE));
+    w->setPalette(p);
 }
 
 } // namespace
@@ -203,6 +252,15 @@ TPannelloIndirizzo::TPannelloIndirizzo(const QString& titolo, const QString& lat
     g->setColumnStretch(3, 1);
 
     EditRagioneSociale->installEventFilter(this);
+    // A postcode is digits only; what is longer than five is cut as it is typed.
+    ComboEditCap->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), ComboEditCap));
+    aspettoDisabilitato(EditIndirizzo2);
+    for (QLineEdit* e : {EditRagioneSociale, EditIndirizzo1, EditIndirizzo2, EditPersonaRiferimento, EditEmail,
+                         EditTelefono, EditNote})
+        connect(e, &QLineEdit::textChanged, this, [this] { segnalaLunghezze(); });
+    for (ComboEditCliente* c : {ComboEditCap, ComboEditCitta})
+        connect(c->lineEdit(), &QLineEdit::textChanged, this, [this] { segnalaLunghezze(); });
 }
 
 bool TPannelloIndirizzo::eventFilter(QObject* watched, QEvent* event)
@@ -230,10 +288,7 @@ void TPannelloIndirizzo::imposta(const LatoIndirizzo& v)
 {
     // Values as stored: the SDA sizes limit typing, not what an order holds.
     auto testo = [](QLineEdit* e, const QString& t) {
-        const int massimo = e->maxLength();
-        e->setMaxLength(32767);
         e->setText(t);
-        e->setMaxLength(massimo);
         e->setCursorPosition(0);
     };
     testo(EditRagioneSociale, v.nome);
@@ -250,6 +305,55 @@ void TPannelloIndirizzo::imposta(const LatoIndirizzo& v)
     testo(EditEmail, v.email);
     testo(EditTelefono, v.telefono);
     testo(EditNote, v.note);
+    segnalaLunghezze();
+}
+
+namespace {
+
+struct LimiteCampo {
+    QWidget* widget;
+    QString didascalia;
+    QString testo;
+    int massimo;
+};
+
+} // namespace
+
+static std::vector<LimiteCampo> limitiPannello(const TPannelloIndirizzo& p, const QString& titolo)
+{
+    const LimitiLato l;
+    const QString lato = QStringLiteral(" (") + titolo + QLatin1Char(')');
+    std::vector<LimiteCampo> campi = {
+        {p.EditRagioneSociale, QStringLiteral("Ragione Sociale") + lato, p.EditRagioneSociale->text(),
+         limite(p.EditRagioneSociale)},
+        {p.EditIndirizzo1, QStringLiteral("Indirizzo") + lato, p.EditIndirizzo1->text(), limite(p.EditIndirizzo1)},
+        {p.ComboEditCap, QStringLiteral("CAP") + lato, p.ComboEditCap->lineEdit()->text(), l.cap},
+        {p.ComboEditCitta, QStringLiteral("Città") + lato, p.ComboEditCitta->lineEdit()->text(), l.citta},
+        {p.EditPersonaRiferimento, QStringLiteral("Persona di riferimento") + lato, p.EditPersonaRiferimento->text(),
+         limite(p.EditPersonaRiferimento)},
+        {p.EditEmail, QStringLiteral("Email") + lato, p.EditEmail->text(), limite(p.EditEmail)},
+        {p.EditTelefono, QStringLiteral("Telefono") + lato, p.EditTelefono->text(), limite(p.EditTelefono)},
+        {p.EditNote, QStringLiteral("Note") + lato, p.EditNote->text(), limite(p.EditNote)},
+    };
+    return campi;
+}
+
+void TPannelloIndirizzo::segnalaLunghezze()
+{
+    for (const LimiteCampo& c : limitiPannello(*this, title())) {
+        const bool troppo = c.massimo > 0 && c.testo.size() > c.massimo;
+        segnalaCampo(c.widget, troppo, messaggioLunghezza(c.didascalia, int(c.testo.size()), c.massimo));
+    }
+}
+
+QWidget* TPannelloIndirizzo::campoTroppoLungo(QString& messaggio) const
+{
+    for (const LimiteCampo& c : limitiPannello(*this, title()))
+        if (c.massimo > 0 && c.testo.size() > c.massimo) {
+            messaggio = messaggioLunghezza(c.didascalia, int(c.testo.size()), c.massimo);
+            return c.widget;
+        }
+    return nullptr;
 }
 
 void TPannelloIndirizzo::setSolaLettura(bool solaLettura)
@@ -263,11 +367,13 @@ void TPannelloIndirizzo::setSolaLettura(bool solaLettura)
 
 void TPannelloIndirizzo::configuraSda()
 {
-    EditRagioneSociale->setMaxLength(40);
-    EditIndirizzo1->setMaxLength(50);
+    const LimitiLato limiti;
+    impostaLimite(EditRagioneSociale, limiti.nome);
+    impostaLimite(EditIndirizzo1, limiti.indirizzo1);
     EditIndirizzo2->setEnabled(false);
-    EditNote->setMaxLength(80);
-    EditTelefono->setMaxLength(20);
+    impostaLimite(EditNote, limiti.note);
+    impostaLimite(EditTelefono, limiti.telefono);
+    segnalaLunghezze();
 }
 
 // ---------------------------------------------------------------------------
@@ -291,12 +397,17 @@ TOrdineForm::TOrdineForm(const QString& nomeClasse, const QString& didascaliaNom
     NumberBoxColli->setRange(1, 1000);
     NumberBoxColli->setButtonSymbols(QAbstractSpinBox::NoButtons);
     NumberBoxColli->setAlignment(Qt::AlignRight);
-    NumberBoxPeso = nuovoNumero(dettaglio, QStringLiteral("NumberBoxPeso"), 1000, 3);
-    NumberBoxVolume = nuovoNumero(dettaglio, QStringLiteral("NumberBoxVolume"), 10, 3);
+    const CampiDecimaliOrdine& decimali = campiDecimaliOrdine();
+    NumberBoxPeso = new TCampoDecimale(decimali.peso, QStringLiteral("NumberBoxPeso"), dettaglio);
+    NumberBoxVolume = new TCampoDecimale(decimali.volume, QStringLiteral("NumberBoxVolume"), dettaglio);
     ComboBoxContrassegno = new QComboBox(dettaglio);
     ComboBoxContrassegno->setObjectName(QStringLiteral("ComboBoxContrassegno"));
-    NumberBoxImportoContrassegno = nuovoNumero(dettaglio, QStringLiteral("NumberBoxImportoContrassegno"), 100000, 2);
-    NumberBoxImportoAssicurazione = nuovoNumero(dettaglio, QStringLiteral("NumberBoxImportoAssicurazione"), 2582.28, 2);
+    NumberBoxImportoContrassegno =
+        new TCampoDecimale(decimali.importoContrassegno, QStringLiteral("NumberBoxImportoContrassegno"), dettaglio);
+    NumberBoxImportoAssicurazione =
+        new TCampoDecimale(decimali.importoAssicurazione, QStringLiteral("NumberBoxImportoAssicurazione"), dettaglio);
+    for (TCampoDecimale* n : {NumberBoxPeso, NumberBoxVolume, NumberBoxImportoContrassegno, NumberBoxImportoAssicurazione})
+        aspettoDisabilitato(n);
     auto* gd = new QGridLayout(dettaglio);
     auto riga = [&](int r, int c, const char* testo, QWidget* w) {
         gd->addWidget(new QLabel(QString::fromUtf8(testo), dettaglio), r, c);
@@ -358,20 +469,34 @@ TOrdineForm::TOrdineForm(const QString& nomeClasse, const QString& didascaliaNom
         b->setAutoDefault(false);
     Stile::impostaRuolo(BtnSalvaEStampa, "comando");
 
-    m_layout = new QVBoxLayout(this);
-    auto* lati = new QHBoxLayout;
-    lati->addWidget(pannelloRitiro);
-    lati->addWidget(pannelloConsegna);
-    auto* sotto = new QHBoxLayout;
-    sotto->addWidget(dettaglio, 1);
-    sotto->addWidget(servizi, 1);
+    // The panels scroll inside the window and the two save buttons stay
+    // below them, always in sight: the form fits any screen the shops have
+    // (1280x720, 200% on 1920x1080). The sides go side by side only where
+    // the width allows (disponi).
+    auto* esterno = new QVBoxLayout(this);
+    m_scorrimento = new QScrollArea(this);
+    m_scorrimento->setObjectName(QStringLiteral("ScorrimentoModulo"));
+    m_scorrimento->setWidgetResizable(true);
+    m_scorrimento->setFrameShape(QFrame::NoFrame);
+    auto* contenuto = new QWidget(m_scorrimento);
+    m_layout = new QVBoxLayout(contenuto);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_lati = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_lati->addWidget(pannelloRitiro);
+    m_lati->addWidget(pannelloConsegna);
+    m_sotto = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_sotto->addWidget(dettaglio, 1);
+    m_sotto->addWidget(servizi, 1);
+    m_layout->addLayout(m_lati);
+    m_layout->addLayout(m_sotto);
+    m_layout->addStretch(1);
+    m_scorrimento->setWidget(contenuto);
     auto* pulsanti = new QHBoxLayout;
     pulsanti->addStretch(1);
     pulsanti->addWidget(BtnSalva);
     pulsanti->addWidget(BtnSalvaEStampa);
-    m_layout->addLayout(lati);
-    m_layout->addLayout(sotto);
-    m_layout->addLayout(pulsanti);
+    esterno->addWidget(m_scorrimento, 1);
+    esterno->addLayout(pulsanti);
 
     inizializzaComboBoxContrassegno();
     if (const TSessionLib* s = SessionLib())
@@ -392,8 +517,45 @@ TOrdineForm::TOrdineForm(const QString& nomeClasse, const QString& didascaliaNom
         connect(CheckServizi[i], &QCheckBox::toggled, this, [this, i] { servizioCambiato(int(i)); });
     connect(DateEditGiornoStabilitoConsegna, &QDateEdit::dateChanged, this,
             &TOrdineForm::DateEditGiornoStabilitoConsegnaChange);
+    connect(DateEditGiornoStabilitoConsegna, &QDateEdit::editingFinished, this, &TOrdineForm::applicaRegolaData);
+    connect(DateEditGiornoStabilitoConsegna->calendarWidget(), &QCalendarWidget::clicked, this,
+            [this] { applicaRegolaData(); });
+    connect(DateEditGiornoStabilitoConsegna->calendarWidget(), &QCalendarWidget::activated, this,
+            [this] { applicaRegolaData(); });
     connect(BtnSalva, &QPushButton::clicked, this, [this] { eseguiSalvataggio(false); });
     connect(BtnSalvaEStampa, &QPushButton::clicked, this, [this] { eseguiSalvataggio(true); });
+    dimensionaPerSchermo();
+}
+
+void TOrdineForm::dimensionaPerSchermo()
+{
+    // Wide enough for both sides next to each other where the screen allows,
+    // never more than the screen's available area.
+    setMinimumSize(480, 320);
+    adattaAlloSchermo(*this, QSize(1240, 780));
+}
+
+void TOrdineForm::disponi()
+{
+    if (!m_lati || !m_scorrimento)
+        return;
+    const int larghezza = m_scorrimento->viewport()->width();
+    const int lati = pannelloRitiro->minimumSizeHint().width() + pannelloConsegna->minimumSizeHint().width() + 24;
+    const auto direzioneLati = larghezza >= lati ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_lati->direction() != direzioneLati)
+        m_lati->setDirection(direzioneLati);
+    QWidget* dettaglio = m_sotto->itemAt(0)->widget();
+    QWidget* servizi = m_sotto->itemAt(1)->widget();
+    const int sotto = dettaglio->minimumSizeHint().width() + servizi->minimumSizeHint().width() + 24;
+    const auto direzioneSotto = larghezza >= sotto ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_sotto->direction() != direzioneSotto)
+        m_sotto->setDirection(direzioneSotto);
+}
+
+void TOrdineForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    disponi();
 }
 
 TOrdineForm::~TOrdineForm() = default;
@@ -439,7 +601,7 @@ void TOrdineForm::regolaContrassegno(bool solaLettura)
         NumberBoxImportoContrassegno->setEnabled(true);
         SetReadOnly(NumberBoxImportoContrassegno, solaLettura);
     } else {
-        NumberBoxImportoContrassegno->setValue(0);
+        NumberBoxImportoContrassegno->setValore(0);
         NumberBoxImportoContrassegno->setEnabled(false);
     }
 }
@@ -456,12 +618,12 @@ DatiModuloOrdine TOrdineForm::datiForm() const
     d.consegna = pannelloConsegna->valori();
     d.rifOrdine = EditRiferimentoOrdineCliente->text();
     d.rifSpedizione = EditRiferimentoSpedizioneCliente->text();
-    d.colli = float(NumberBoxColli->value());
-    d.peso = valore(NumberBoxPeso);
-    d.volume = valore(NumberBoxVolume);
+    d.colli = NumberBoxColli->value();
+    d.peso = NumberBoxPeso->value();
+    d.volume = NumberBoxVolume->value();
     d.contrassegno = ComboBoxContrassegno->currentIndex();
-    d.importoContrassegno = valore(NumberBoxImportoContrassegno);
-    d.importoAssicurazione = valore(NumberBoxImportoAssicurazione);
+    d.importoContrassegno = NumberBoxImportoContrassegno->value();
+    d.importoAssicurazione = NumberBoxImportoAssicurazione->value();
     d.sda = ComboBoxCorriere->currentText() == QLatin1String("SDA");
     for (size_t i = 0; i < CheckServizi.size(); ++i)
         d.servizi[i] = CheckServizi[i]->isChecked();
@@ -476,15 +638,15 @@ void TOrdineForm::impostaDati(const DatiModuloOrdine& d)
     pannelloConsegna->imposta(d.consegna);
     EditRiferimentoOrdineCliente->setText(d.rifOrdine);
     EditRiferimentoSpedizioneCliente->setText(d.rifSpedizione);
-    NumberBoxColli->setValue(int(std::lround(d.colli)));
-    NumberBoxPeso->setValue(double(d.peso));
-    NumberBoxVolume->setValue(double(d.volume));
+    NumberBoxColli->setValue(d.colli);
+    NumberBoxPeso->setValore(d.peso);
+    NumberBoxVolume->setValore(d.volume);
     {
         const QSignalBlocker blocca(ComboBoxContrassegno);
         ComboBoxContrassegno->setCurrentIndex(d.contrassegno >= 0 && d.contrassegno <= 6 ? d.contrassegno : 0);
     }
-    NumberBoxImportoContrassegno->setValue(double(d.importoContrassegno));
-    NumberBoxImportoAssicurazione->setValue(double(d.importoAssicurazione));
+    NumberBoxImportoContrassegno->setValore(d.importoContrassegno);
+    NumberBoxImportoAssicurazione->setValore(d.importoAssicurazione);
     {
         const QSignalBlocker blocca(ComboBoxCorriere);
         ComboBoxCorriere->setCurrentIndex(0);
@@ -564,11 +726,117 @@ void TOrdineForm::servizioCambiato(int i)
 
 void TOrdineForm::DateEditGiornoStabilitoConsegnaChange()
 {
+    // While the operator types digit by digit, the in-between dates stay as
+    // typed: the rule waits until the box is left.
+    if (DateEditGiornoStabilitoConsegna->hasFocus())
+        return;
+    applicaRegolaData();
+}
+
+void TOrdineForm::applicaRegolaData()
+{
     if (!m_regolaData)
         return;
+    const QDate regolata = regolaGiornoStabilito(DateEditGiornoStabilitoConsegna->date(), QDate::currentDate());
+    if (regolata == DateEditGiornoStabilitoConsegna->date())
+        return;
     const QSignalBlocker blocca(DateEditGiornoStabilitoConsegna);
-    DateEditGiornoStabilitoConsegna->setDate(
-        regolaGiornoStabilito(DateEditGiornoStabilitoConsegna->date(), QDate::currentDate()));
+    DateEditGiornoStabilitoConsegna->setDate(regolata);
+}
+
+bool TOrdineForm::isModificato() const
+{
+    return !isSolaLettura() && !(datiForm() == m_valoriIniziali);
+}
+
+void TOrdineForm::memorizzaValori()
+{
+    m_valoriIniziali = datiForm();
+}
+
+void TOrdineForm::reject()
+{
+    if (isModificato() && !interazione().chiediConferma(QStringLiteral("Chiudere senza salvare le modifiche?")))
+        return;
+    QDialog::reject();
+}
+
+void TOrdineForm::portaFocus(QWidget* campo)
+{
+    if (!campo)
+        return;
+    // The box of another field keeps no selection that a key would overwrite.
+    if (auto* prima = qobject_cast<QLineEdit*>(QApplication::focusWidget()); prima && prima != campo)
+        prima->deselect();
+    if (auto* combo = qobject_cast<QComboBox*>(campo); combo && combo->lineEdit())
+        campo = combo->lineEdit();
+    m_scorrimento->ensureWidgetVisible(campo);
+    campo->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(campo))
+        e->selectAll();
+}
+
+bool TOrdineForm::controllaCampi()
+{
+    // A day the operator typed and confirmed without leaving the box; a day
+    // stored with the order and left alone is kept as it is.
+    if (DateEditGiornoStabilitoConsegna->date() != m_valoriIniziali.giornoStabilito)
+        applicaRegolaData();
+    QString messaggio;
+    QWidget* campo = nullptr;
+    for (TCampoDecimale* n : {NumberBoxPeso, NumberBoxVolume, NumberBoxImportoContrassegno, NumberBoxImportoAssicurazione}) {
+        double v = 0;
+        if (n->isEnabled() && !n->leggi(v, messaggio)) {
+            n->segnala();
+            campo = n;
+            break;
+        }
+    }
+    if (!campo)
+        campo = pannelloRitiro->campoTroppoLungo(messaggio);
+    if (!campo)
+        campo = pannelloConsegna->campoTroppoLungo(messaggio);
+    for (auto [e, didascalia] : {std::pair{EditRiferimentoOrdineCliente, "Riferimento ordine"},
+                                 std::pair{EditRiferimentoSpedizioneCliente, "Riferimento spedizione"}})
+        if (!campo && e->text().size() > kLunghezzaRiferimento) {
+            messaggio = messaggioLunghezza(QString::fromUtf8(didascalia), int(e->text().size()), kLunghezzaRiferimento);
+            campo = e;
+        }
+    if (!campo)
+        return true;
+    interazione().showMessage(messaggio);
+    portaFocus(campo);
+    return false;
+}
+
+void TOrdineForm::focusSuErrore(const QString& messaggi)
+{
+    // The first message names the field; the lookup checks name a side.
+    const QString primo = messaggi.section(QLatin1Char('\n'), 0, 0).trimmed();
+    const bool ritiro = primo.contains(QLatin1String("mittente")) || primo.contains(QLatin1String("ritiro"));
+    TPannelloIndirizzo* p = ritiro ? pannelloRitiro : pannelloConsegna;
+    QWidget* campo = nullptr;
+    if (primo.startsWith(QLatin1String("Nome ")))
+        campo = p->EditRagioneSociale;
+    else if (primo.startsWith(QLatin1String("Indirizzo ")))
+        campo = p->EditIndirizzo1;
+    else if (primo.startsWith(QLatin1String("CAP ")))
+        campo = p->ComboEditCap;
+    else if (primo.startsWith(QLatin1String("Città ")))
+        campo = p->ComboEditCitta;
+    else if (primo.startsWith(QLatin1String("Provincia ")))
+        campo = p->ComboEditProvincia;
+    else if (primo.startsWith(QLatin1String("Nazione ")))
+        campo = p->ComboEditNazione;
+    else if (primo.startsWith(QLatin1String("Riferimento spedizione")))
+        campo = EditRiferimentoSpedizioneCliente;
+    else if (primo.startsWith(QLatin1String("Numero colli")) || primo.startsWith(QLatin1String("Servizio raccomandata")))
+        campo = NumberBoxColli;
+    else if (primo.startsWith(QLatin1String("Peso")))
+        campo = NumberBoxPeso;
+    else if (primo.startsWith(QLatin1String("Importo contrassegno")))
+        campo = NumberBoxImportoContrassegno;
+    portaFocus(campo);
 }
 
 void TOrdineForm::apriRubrica(TPannelloIndirizzo* p, TipoRubrica tipo, const QString& testo, bool applica)
@@ -642,7 +910,7 @@ TCreazioneNuovoOrdineForm::TCreazioneNuovoOrdineForm(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Crea nuovo ordine"));
     NumberBoxColli->setValue(1);
-    NumberBoxPeso->setValue(double(0.01f));
+    NumberBoxPeso->setValore(DatiModuloOrdine{}.peso);
     BtnSalva->setObjectName(QStringLiteral("BtnSalvaNuovoOrdine"));
     BtnSalvaEStampa->setObjectName(QStringLiteral("BtnSalvaEStampa"));
 }
@@ -650,7 +918,22 @@ TCreazioneNuovoOrdineForm::TCreazioneNuovoOrdineForm(QWidget* parent)
 void TCreazioneNuovoOrdineForm::prepara(const TBeanSpedizione* base)
 {
     if (base) {
-        impostaDati(datiDaOrdine(*base));
+        DatiModuloOrdine dati = datiDaOrdine(*base);
+        // A fixed delivery day already past (or too near) is not carried into
+        // the copy as it was: it moves to the first allowed day, and the
+        // operator is told.
+        const int giorno = indiceCasella(TIdServizioSupplemento::GIORNSTAB);
+        if (dati.servizi[size_t(giorno)] && dati.giornoStabilito.isValid()) {
+            const QDate ammesso = regolaGiornoStabilito(dati.giornoStabilito, QDate::currentDate());
+            if (ammesso != dati.giornoStabilito) {
+                m_avvisoGiorno = QStringLiteral("Il giorno stabilito di consegna dell'ordine copiato (%1) non è più "
+                                                "ammesso: è stato spostato al primo giorno possibile, %2.")
+                                     .arg(dati.giornoStabilito.toString(QStringLiteral("dd/MM/yyyy")),
+                                          ammesso.toString(QStringLiteral("dd/MM/yyyy")));
+                dati.giornoStabilito = ammesso;
+            }
+        }
+        impostaDati(dati);
     } else {
         const QSignalBlocker blocca(ComboBoxCorriere);
         ComboBoxCorriere->setCurrentIndex(ComboBoxCorriere->findText(QStringLiteral("SDA")));
@@ -659,6 +942,9 @@ void TCreazioneNuovoOrdineForm::prepara(const TBeanSpedizione* base)
     GestisciCompatibilitaServiziSupplemento(corriereRegolaServizi());
     ConfiguraInterfacciaPerCorriereSDA();
     regolaContrassegno(false);
+    memorizzaValori();
+    if (!m_avvisoGiorno.isEmpty())
+        interazione().showMessage(m_avvisoGiorno);
 }
 
 void TCreazioneNuovoOrdineForm::CaricaAnagraficaMittenteDiDefault()
@@ -686,6 +972,8 @@ std::unique_ptr<TBeanSpedizione> TCreazioneNuovoOrdineForm::FormToBean(QString& 
 
 void TCreazioneNuovoOrdineForm::salva(bool stampa)
 {
+    if (!controllaCampi())
+        return;
     QString errore;
     const std::unique_ptr<TBeanSpedizione> ordine = FormToBean(errore);
     if (!ordine) {
@@ -695,8 +983,13 @@ void TCreazioneNuovoOrdineForm::salva(bool stampa)
     const TMxEsito verifica = verificaDatiSpedizione(*ordine, stampa, false, *SessionLib(), chiedi());
     if (!verifica.isOk) {
         mostraErrore(verifica);
+        focusSuErrore(verifica.ResError);
         return;
     }
+    // The reload after the insert would drop the grid edits not yet applied:
+    // the same question as every other command that reloads.
+    if (TMainForm* mf = TMainForm::istanza(); mf && !mf->RisolviModifichePendenti())
+        return;
     TMxEsito creato;
     {
         CursoreOccupato cursore;
@@ -754,6 +1047,10 @@ TDettaglioOrdineForm::TDettaglioOrdineForm(const TBeanSpedizione& ordine, bool i
     aggiungiStriscia(striscia);
     AggiornaDettaglioOrdine();
     AggiornaInterfacciaUtente();
+    // The same field sizes as the new-order form: the list always reads "SDA".
+    if (ComboBoxCorriere->currentText() == QLatin1String("SDA"))
+        ConfiguraInterfacciaPerCorriereSDA();
+    memorizzaValori();
 }
 
 void TDettaglioOrdineForm::AggiornaDettaglioOrdine()
@@ -795,8 +1092,9 @@ void TDettaglioOrdineForm::AggiornaInterfacciaUtente()
     pannelloConsegna->setSolaLettura(m_isReadOnly);
     SetReadOnly(EditRiferimentoOrdineCliente, m_isReadOnly);
     SetReadOnly(EditRiferimentoSpedizioneCliente, m_isReadOnly);
-    for (QAbstractSpinBox* n : std::initializer_list<QAbstractSpinBox*>{
-             NumberBoxColli, NumberBoxPeso, NumberBoxVolume, NumberBoxImportoContrassegno, NumberBoxImportoAssicurazione})
+    SetReadOnly(NumberBoxColli, m_isReadOnly);
+    for (QLineEdit* n : std::initializer_list<QLineEdit*>{NumberBoxPeso, NumberBoxVolume, NumberBoxImportoContrassegno,
+                                                          NumberBoxImportoAssicurazione})
         SetReadOnly(n, m_isReadOnly);
     SetComboboxReadOnly(ComboBoxContrassegno, m_isReadOnly);
     SetComboboxReadOnly(ComboBoxCorriere, m_isReadOnly);
@@ -859,10 +1157,13 @@ void TDettaglioOrdineForm::salva(bool stampa)
     const TSessionLib* s = SessionLib();
     if (!s)
         return;
+    if (!controllaCampi())
+        return;
     const std::unique_ptr<TBeanSpedizione> ordine = FormToBean();
     const TMxEsito verifica = verificaDatiSpedizione(*ordine, stampa, !stampa, *s, chiedi());
     if (!verifica.isOk) {
         mostraErrore(verifica);
+        focusSuErrore(verifica.ResError);
         return;
     }
     TMxEsito salvato;

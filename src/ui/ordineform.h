@@ -14,7 +14,9 @@ class ComboEditCliente;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QDoubleSpinBox;
+class QBoxLayout;
+class QScrollArea;
+class TCampoDecimale;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +39,11 @@ public:
     void setSolaLettura(bool solaLettura);
     // SDA field sizes: name 40, address line 1 50, line 2 disabled, note 80, telephone 20.
     void configuraSda();
+    // Marks the fields whose text is longer than the field takes (a value
+    // that came from an order or an address book is shown whole, never cut).
+    void segnalaLunghezze();
+    // The first field longer than its limit, with its message; null when none.
+    QWidget* campoTroppoLungo(QString& messaggio) const;
 
     QLineEdit* EditRagioneSociale;
     QLineEdit* EditIndirizzo1;
@@ -87,11 +94,11 @@ public:
     QLineEdit* EditRiferimentoOrdineCliente;
     QLineEdit* EditRiferimentoSpedizioneCliente;
     QSpinBox* NumberBoxColli;
-    QDoubleSpinBox* NumberBoxPeso;
-    QDoubleSpinBox* NumberBoxVolume;
+    TCampoDecimale* NumberBoxPeso;
+    TCampoDecimale* NumberBoxVolume;
     QComboBox* ComboBoxContrassegno;
-    QDoubleSpinBox* NumberBoxImportoContrassegno;
-    QDoubleSpinBox* NumberBoxImportoAssicurazione;
+    TCampoDecimale* NumberBoxImportoContrassegno;
+    TCampoDecimale* NumberBoxImportoAssicurazione;
     QComboBox* ComboBoxCorriere;
     QStackedWidget* PagineServizi;
     std::array<QCheckBox*, kNumeroCaselleServizi> CheckServizi{};
@@ -103,6 +110,11 @@ public:
 
     QCheckBox* casella(TIdServizioSupplemento servizio) const;
     bool isSalvataggioInCorso() const { return m_salvataggioInCorso; }
+    // The values as the form opened (or last saved): Escape asks only when they differ.
+    bool isModificato() const;
+
+    // Escape and the close box: with changes, the operator confirms first.
+    void reject() override;
 
 protected:
     TOrdineForm(const QString& nomeClasse, const QString& didascaliaNome, QWidget* parent);
@@ -112,7 +124,17 @@ protected:
     void inizializzaComboBoxContrassegno();
     void regolaContrassegno(bool solaLettura);
     void DateEditGiornoStabilitoConsegnaChange();
+    // The date rule on the fixed day: when the operator leaves the box, picks
+    // a day in the calendar, or saves; never on each keystroke.
+    void applicaRegolaData();
     void impostaRegolaData(bool attiva) { m_regolaData = attiva; }
+    // Before a save: the decimal boxes read and the field lengths checked. On
+    // a fault the operator reads the message and the focus goes to the field.
+    bool controllaCampi();
+    // After a refused check: the focus on the field the first message names.
+    void focusSuErrore(const QString& messaggi);
+    void memorizzaValori();
+    void resizeEvent(QResizeEvent* event) override;
 
     virtual bool isSolaLettura() const { return false; }
     // The courier id the compatibility rule runs with after a service box change.
@@ -139,8 +161,16 @@ private:
     void apriMappa(const TPannelloIndirizzo* pannello);
     void collegaPannello(TPannelloIndirizzo* pannello, TipoRubrica tipo, const QString& lato);
 
+    void dimensionaPerSchermo();
+    void disponi();
+    void portaFocus(QWidget* campo);
+
     std::unique_ptr<SuggerimentiIndirizzo::Catalogo> m_catalogo;
     class QVBoxLayout* m_layout = nullptr;
+    QScrollArea* m_scorrimento = nullptr;
+    QBoxLayout* m_lati = nullptr;
+    QBoxLayout* m_sotto = nullptr;
+    DatiModuloOrdine m_valoriIniziali;
     bool m_regolaData = true;
     bool m_salvataggioInCorso = false;
 };
@@ -159,6 +189,9 @@ public:
 
 protected:
     void salva(bool stampa) override;
+
+private:
+    QString m_avvisoGiorno;
 };
 
 // One existing order, editable in "Nuovi ordini" and "Stampa", read-only

@@ -2,8 +2,10 @@
 
 #include "foundation/cvllogger.h"
 #include "session/sessionlib.h"
+#include "ui/griglia.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
+#include "ui/schermo.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -76,7 +78,7 @@ TAddressBookForm::TAddressBookForm(TipoRubrica tipo, QWidget* parent) : QDialog(
     sotto->addStretch(1);
     sotto->addWidget(BtnSelezionaChiudi);
     layout->addLayout(sotto);
-    resize(900, 480);
+    adattaAlloSchermo(*this, QSize(900, 480));
 
     connect(EditCerca, &QLineEdit::returnPressed, this, &TAddressBookForm::AggiornaInterfacciaUtente);
     connect(BtnCerca, &QToolButton::clicked, this, &TAddressBookForm::AggiornaInterfacciaUtente);
@@ -109,11 +111,13 @@ void TAddressBookForm::InitLarghezzaColonne()
     const QFontMetrics fm = GridAnagrafiche->fontMetrics();
     GridAnagrafiche->setColumnWidth(RubricaModel::ColSelezione, 20);
     for (int c = 1; c < RubricaModel::NumeroColonne; ++c) {
-        int larghezza = fm.horizontalAdvance(RubricaModel::intestazione(c)) + 10;
+        int larghezza = larghezzaIntestazione(*GridAnagrafiche->horizontalHeader(), RubricaModel::intestazione(c));
         // Columns grow to what they show.
         for (const VoceRubrica& v : modello->voci())
             larghezza = std::max(larghezza, fm.horizontalAdvance(RubricaModel::testo(v, c)) + 10);
-        GridAnagrafiche->setColumnWidth(c, std::min(larghezza, 400));
+        GridAnagrafiche->setColumnWidth(
+            c, std::max(std::min(larghezza, 400),
+                        larghezzaIntestazione(*GridAnagrafiche->horizontalHeader(), RubricaModel::intestazione(c))));
     }
 }
 

@@ -62,8 +62,8 @@ protected:
 } // namespace
 
 // A new order: the id comes back, "show --json" gives what was typed (names
-// trimmed, notes as typed, single-precision numbers, the fixed day moved off
-// the weekend) and reads back into "new".
+// trimmed, notes as typed, numbers as given, the fixed day moved off the
+// weekend) and reads back into "new".
 TEST_F(FormsCli, NewThenShow)
 {
     Esito e = corvane({"orders", "new", "--json", file(ordine())});
@@ -80,8 +80,8 @@ TEST_F(FormsCli, NewThenShow)
     EXPECT_EQ(o["dest_provincia"].toString(), QStringLiteral("bo"));
     EXPECT_EQ(o["id_spedizione_stato"].toInt(), 1);
     EXPECT_EQ(o["n_colli"].toInt(), 3);
-    EXPECT_EQ(o["peso"].toDouble(), double(12.35f));
-    EXPECT_EQ(o["importo_contrassegno"].toDouble(), double(99999.99f));
+    EXPECT_EQ(o["peso"].toDouble(), 12.35);
+    EXPECT_EQ(o["importo_contrassegno"].toDouble(), 99999.99);
     EXPECT_EQ(o["data_richiesta_consegna"].toString(), QStringLiteral("2099-01-05")); // Saturday -> Monday
     const QJsonArray servizi = o["servizi"].toArray();
     ASSERT_EQ(servizi.size(), 2);
@@ -175,4 +175,88 @@ TEST_F(FormsCli, AddressBookRoundTrip)
     EXPECT_EQ(e.codice, 0) << e.err.toStdString();
     EXPECT_EQ(elenco("--senders").size(), 2);
     EXPECT_EQ(corvane({"addresses", "list"}).codice, 2);
+}
+
+// The decimal fields as JSON numbers or as texts typed the Italian or the
+// English way: what "show --json" gives back is the number given, and a text
+// that is not one number is refused naming the field.
+TEST_F(FormsCli, DecimalsAsGivenRoundTrip)
+{
+    struct Caso {
+        const char* campo;
+        QJsonValue valore;
+        double atteso;
+        const char* errore;
+    } casi[] = {
+        {"volume", 0.04, 0.04, nullptr},
+        {"volume", "0,04", 0.04, nullptr},
+        {"peso", "2.5", 2.5, nullptr},
+        {"peso", "2,5", 2.5, nullptr},
+        {"peso", 1.235, 1.235, nullptr},
+        {"importo_contrassegno", "12.50", 12.5, nullptr},
+        {"importo_assicurazione", 2582.28, 2582.28, nullptr},
+        {"peso", "1.250,5", 0, "Peso (kg): \"1.250,5\" non è un numero valido"},
+        {"peso", "2,5,1", 0, "Peso (kg): \"2,5,1\" non è un numero valido"},
+        {"peso", 1.2345, 0, "Peso (kg): al massimo 3 decimali"},
+        {"volume", "abc", 0, "Volume (mc): \"abc\" non è un numero valido"},
+        {"importo_assicurazione", 2582.29, 0, "Assicurazione: il valore deve essere compreso tra 0 e 2582,28"},
+    };
+    int n = 0;
+    for (const Caso& c : casi) {
+        QJsonObject o = ordine();
+        o.remove(QStringLiteral("servizi"));
+        o.remove(QStringLiteral("data_richiesta_consegna"));
+        o["rif_cliente"] = QStringLiteral("DEC-%1").arg(++n);
+        o[QLatin1String(c.campo)] = c.valore;
+        Esito e = corvane({"orders", "new", "--json", file(o)});
+        if (c.errore) {
+            EXPECT_EQ(e.codice, 1) << c.campo;
+            EXPECT_TRUE(e.err.contains(QString::fromUtf8(c.errore))) << c.campo << ": " << e.err.toStdString();
+            continue;
+        }
+        ASSERT_EQ(e.codice, 0) << c.campo << ": " << e.err.toStdString();
+        e = corvane({"orders", "show", e.out.trimmed(), "--json"});
+        ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+        const QJsonObject letto = QJsonDocument::fromJson(e.out.toUtf8()).object();
+        EXPECT_EQ(letto[QLatin1String(c.campo)].toDouble(), c.atteso) << c.campo;
+        // The JSON text itself carries the number as given, not its float neighbour.
+        EXPECT_FALSE(e.out.contains(QStringLiteral("0.0399999"))) << e.out.toStdString();
+    }
+}
+
+// "addresses edit" changes the fields of the file and keeps the others; an
+// unknown id and an overlong name are refused with their reasons.
+TEST_F(FormsCli, AddressBookEdit)
+{
+    auto elenco = [&](const char* libro) {
+        const Esito e = corvane({"addresses", "list", libro, "--json"});
+        EXPECT_EQ(e.codice, 0) << e.err.toStdString();
+        return QJsonDocument::fromJson(e.out.toUtf8()).array();
+    };
+    for (const char* libro : {"--senders", "--recipients"}) {
+        const QJsonObject prima = elenco(libro)[0].toObject();
+        const QString id = QString::number(prima["id"].toInt());
+        Esito e = corvane({"addresses", "edit", libro, id, "--json",
+                           file(QJsonObject{{"telefono", "+39 0541 771234"}, {"note", "  citofono 3  "}})});
+        ASSERT_EQ(e.codice, 0) << libro << ": " << e.err.toStdString();
+        QJsonObject dopo;
+        for (const QJsonValue& v : elenco(libro))
+            if (v.toObject()["id"].toInt() == prima["id"].toInt())
+                dopo = v.toObject();
+        EXPECT_EQ(dopo["telefono"].toString(), QStringLiteral("+39 0541 771234")) << libro;
+        EXPECT_EQ(dopo["note"].toString(), QStringLiteral("  citofono 3  ")) << libro;
+        EXPECT_EQ(dopo["nome"].toString(), prima["nome"].toString()) << libro;
+        EXPECT_EQ(dopo["citta"].toString(), prima["citta"].toString()) << libro;
+
+        e = corvane({"addresses", "edit", libro, "999999", "--json", file(QJsonObject{{"telefono", "1"}})});
+        EXPECT_EQ(e.codice, 1);
+        EXPECT_TRUE(e.err.contains(QStringLiteral("Voce di rubrica 999999 non trovata"))) << e.err.toStdString();
+        e = corvane({"addresses", "edit", libro, id, "--json", file(QJsonObject{{"nome", QString(41, QLatin1Char('x'))}})});
+        EXPECT_EQ(e.codice, 1);
+        EXPECT_TRUE(e.err.contains(QStringLiteral("nome supera 40 caratteri"))) << e.err.toStdString();
+        e = corvane({"addresses", "edit", libro, id, "--json", file(QJsonObject{{"colore", "blu"}})});
+        EXPECT_EQ(e.codice, 1);
+        EXPECT_TRUE(e.err.contains(QStringLiteral("campo sconosciuto: colore"))) << e.err.toStdString();
+    }
+    EXPECT_EQ(corvane({"addresses", "edit", "--senders", "--json", file(QJsonObject{})}).codice, 2);
 }

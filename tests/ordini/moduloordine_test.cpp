@@ -132,7 +132,8 @@ TEST(DatiModulo, BeanToFormFillsBoxesNotesOnOneLine)
     const DatiModuloOrdine d = datiDaOrdine(*o);
     EXPECT_EQ(d.ritiro.note, QStringLiteral("Citofonare  retro"));
     EXPECT_EQ(d.consegna.nome, QStringLiteral("Niccolò Bianchi"));
-    EXPECT_EQ(d.colli, 2.0f);
+    EXPECT_EQ(d.colli, 2);
+    EXPECT_EQ(d.peso, 2.5);
     EXPECT_EQ(d.contrassegno, 5);
     EXPECT_TRUE(d.servizi[size_t(indiceCasella(S::CONSPIA))]);
     EXPECT_TRUE(d.servizi[3]);  // "Raccomandata Uno ADR"
@@ -163,8 +164,10 @@ protected:
     TSessionLib m_session;
 };
 
-// Saving without a change sends only the values that single precision cannot
-// hold and the fixed day; each changed field goes alone, trimmed.
+// Saving without a change sends only the fixed day (and the note whose line
+// break became a space); each changed field goes alone, trimmed. Decimals are
+// doubles from the order to the wire: a stored 1,2345 kg is not rounded, a
+// typed 1,3 is sent as 1.3, not as its single-precision neighbour.
 TEST_F(FormToBean, DetailAssignsOnlyChangedFields)
 {
     const auto o = ordineDemo();
@@ -175,9 +178,9 @@ TEST_F(FormToBean, DetailAssignsOnlyChangedFields)
     EXPECT_FALSE(s.assignedid_spedizione);
     EXPECT_FALSE(s.assignedid_spedizione_stato);
     EXPECT_FALSE(s.assignedmitt_nome);
-    EXPECT_FALSE(s.assignedpeso);                  // 2.5 is exact in single precision
-    EXPECT_FALSE(s.assignedvolume);                // so is 0.125
-    EXPECT_FALSE(s.assignedimporto_contrassegno);  // 99999.5 as well
+    EXPECT_FALSE(s.assignedpeso);
+    EXPECT_FALSE(s.assignedvolume);
+    EXPECT_FALSE(s.assignedimporto_contrassegno);
     EXPECT_TRUE(s.assignedmitt_note);              // the line break became spaces
     EXPECT_EQ(s.cvDbmitt_note, QStringLiteral("Citofonare  retro"));
     EXPECT_TRUE(s.assigneddata_richiesta_consegna);
@@ -188,7 +191,7 @@ TEST_F(FormToBean, DetailAssignsOnlyChangedFields)
     EXPECT_EQ(senza->listServiziSupplementi[1]->cvDbparametro, QStringLiteral("P"));
 
     d.consegna.citta = QStringLiteral("  Sesto San Giovanni ");
-    d.peso = 1.3f;
+    d.peso = 1.3;
     auto cambiato = ordineModificatoDaDati(d, *o, m_session);
     const auto& c = cambiato->cvDbBeanSpedizione;
     EXPECT_TRUE(c.assigneddest_citta);
@@ -196,8 +199,7 @@ TEST_F(FormToBean, DetailAssignsOnlyChangedFields)
     EXPECT_FALSE(c.assigneddest_cap);
     EXPECT_EQ(c.cvDbdest_cap, QStringLiteral("20121"));
     EXPECT_TRUE(c.assignedpeso);
-    EXPECT_EQ(c.cvDbpeso, double(1.3f));
-    EXPECT_NE(c.cvDbpeso, 1.3);
+    EXPECT_EQ(c.cvDbpeso, 1.3);
     // The assigned-only check passes on a partial order.
     const TMxEsito e = verificaDatiSpedizione(*cambiato, false, true, m_session, {});
     EXPECT_EQ(e.ResError.contains(QLatin1String("obbligatori")), false);
@@ -227,7 +229,7 @@ TEST_F(FormToBean, NewOrderSetsEveryFieldTrimmed)
     EXPECT_EQ(s.cvDbid_account_corriere, 9);
     EXPECT_EQ(s.cvDbid_spedizione_stato, 1);
     EXPECT_EQ(s.cvDbn_colli, 1);
-    EXPECT_EQ(s.cvDbpeso, 0.009999999776482582);
+    EXPECT_EQ(s.cvDbpeso, 0.01);
     EXPECT_EQ(s.cvDbdata_richiesta_consegna, giorni(giorno(2030, 1, 7)));
     EXPECT_EQ(s.cvDbdata_ordine, giorni(QDate::currentDate()));
     ASSERT_EQ(o->listServiziSupplementi.size(), 2u);
@@ -277,4 +279,93 @@ TEST(Rubrica, AtLeastOneField)
     VoceRubrica inviata;
     const TMxEsito e = SalvaAnagrafica(TipoRubrica::Mittenti, {}, {}, false, 0, inviata);
     EXPECT_EQ(e.ResError, QStringLiteral("Cliente non definito"));
+}
+
+// Values the operator did not touch come back as stored, whatever their
+// decimals or however single precision would have changed them.
+TEST_F(FormToBean, DetailKeepsStoredDecimalsUntouched)
+{
+    struct Caso {
+        double peso, volume, importo, assicurazione;
+    } casi[] = {
+        {1.2345, 0.0399999991059303, 12.345, 2582.28},
+        {0.04, 0.01, 99999.99, 0.1},
+        {1000, 10, 100000, 0},
+    };
+    for (const Caso& c : casi) {
+        auto o = ordineDemo();
+        auto& s = o->cvDbBeanSpedizione;
+        s.cvDbpeso = c.peso;
+        s.cvDbvolume = c.volume;
+        s.cvDbimporto_contrassegno = c.importo;
+        s.cvDbimporto_assicurazione = c.assicurazione;
+        const auto inviato = ordineModificatoDaDati(datiDaOrdine(*o), *o, m_session);
+        const auto& i = inviato->cvDbBeanSpedizione;
+        EXPECT_FALSE(i.assignedpeso || i.assignedvolume || i.assignedimporto_contrassegno
+                     || i.assignedimporto_assicurazione)
+            << c.peso;
+        EXPECT_EQ(i.cvDbpeso, c.peso);
+        EXPECT_EQ(i.cvDbvolume, c.volume);
+    }
+}
+
+// One reading of a decimal for the forms, the grid and the command line:
+// "," and "." are both the decimal separator; a text that is not one number
+// is refused with a message naming the field, never guessed.
+TEST(CampiDecimali, ReadAsTypedOrRefusedNamingTheField)
+{
+    const CampiDecimaliOrdine& campi = campiDecimaliOrdine();
+    struct Caso {
+        const CvlFormato::CampoDecimale* campo;
+        const char* testo;
+        bool valido;
+        double atteso;
+        const char* errore;
+    } casi[] = {
+        {&campi.peso, "2.5", true, 2.5, ""},
+        {&campi.peso, "2,5", true, 2.5, ""},
+        {&campi.peso, " 12,350 ", true, 12.35, ""},
+        {&campi.peso, ",5", true, 0.5, ""},
+        {&campi.peso, "1000", true, 1000, ""},
+        {&campi.peso, "1.250,5", false, 0, "Peso (kg): \"1.250,5\" non è un numero valido"},
+        {&campi.peso, "1,250.5", false, 0, "Peso (kg): \"1,250.5\" non è un numero valido"},
+        {&campi.peso, "2,5,1", false, 0, "Peso (kg): \"2,5,1\" non è un numero valido"},
+        {&campi.peso, "2.5 kg", false, 0, "Peso (kg): \"2.5 kg\" non è un numero valido"},
+        {&campi.peso, "1e3", false, 0, "non è un numero valido"},
+        {&campi.peso, "", false, 0, "Peso (kg): inserire un numero"},
+        {&campi.peso, "1000,001", false, 0, "Peso (kg): il valore deve essere compreso tra 0 e 1000"},
+        {&campi.peso, "-1", false, 0, "Peso (kg): il valore deve essere compreso tra 0 e 1000"},
+        {&campi.peso, "1,2345", false, 0, "Peso (kg): al massimo 3 decimali"},
+        {&campi.volume, "0.04", true, 0.04, ""},
+        {&campi.volume, "0,04", true, 0.04, ""},
+        {&campi.volume, "10,5", false, 0, "Volume (mc): il valore deve essere compreso tra 0 e 10"},
+        {&campi.importoContrassegno, "12.50", true, 12.5, ""},
+        {&campi.importoContrassegno, "99999,99", true, 99999.99, ""},
+        {&campi.importoContrassegno, "12,505", false, 0, "Importo contr.: al massimo 2 decimali"},
+        {&campi.importoContrassegno, "1.234,50", false, 0, "Importo contr.: \"1.234,50\" non è un numero valido"},
+        {&campi.importoAssicurazione, "2582.28", true, 2582.28, ""},
+        {&campi.importoAssicurazione, "2582,29", false, 0, "Assicurazione: il valore deve essere compreso tra 0 e 2582,28"},
+        {&campi.importoAssicurazione, "abc", false, 0, "Assicurazione: \"abc\" non è un numero valido"},
+    };
+    for (const Caso& c : casi) {
+        double v = -1;
+        QString errore;
+        const bool ok = CvlFormato::leggiDecimale(QString::fromUtf8(c.testo), *c.campo, v, errore);
+        EXPECT_EQ(ok, c.valido) << c.testo << " " << errore.toStdString();
+        if (c.valido)
+            EXPECT_EQ(v, c.atteso) << c.testo;
+        else
+            EXPECT_TRUE(errore.contains(QString::fromUtf8(c.errore))) << c.testo << ": " << errore.toStdString();
+    }
+    // What is stored shows as typed: no single-precision digits.
+    EXPECT_EQ(CvlFormato::numero(0.04), QStringLiteral("0,04"));
+    EXPECT_EQ(CvlFormato::numero(12.35), QStringLiteral("12,35"));
+    EXPECT_EQ(CvlFormato::numero(0.01), QStringLiteral("0,01"));
+    EXPECT_EQ(CvlFormato::numero(1.2345), QStringLiteral("1,2345"));
+    EXPECT_EQ(CvlFormato::numero(1000000), QStringLiteral("1000000"));
+    EXPECT_EQ(CvlFormato::numero(2582.28), QStringLiteral("2582,28"));
+    // Values stored through the old single-precision boxes read as they were typed.
+    EXPECT_EQ(CvlFormato::numero(double(0.04f)), QStringLiteral("0,04"));
+    EXPECT_EQ(CvlFormato::numero(double(0.01f)), QStringLiteral("0,01"));
+    EXPECT_EQ(CvlFormato::numero(double(12.35f)), QStringLiteral("12,35"));
 }

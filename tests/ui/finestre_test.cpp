@@ -20,6 +20,7 @@
 #include "ui/impostazioniform.h"
 #include "ui/inputtaskdialogform.h"
 #include "ui/mainform.h"
+#include "ui/schermo.h"
 #include "ui/stile.h"
 #include "foundation/cvllogger.h"
 #include "platform/stampante.h"
@@ -288,7 +289,8 @@ private slots:
         QCOMPARE(titolo, QStringLiteral("Corvane Client 1.32"));
         QCOMPARE(tabNuovi, QStringLiteral("Nuovi ordini (5)"));
         QCOMPARE(cliente, kOrvalis);
-        QCOMPARE(larghezza, TMainForm::kLarghezzaMinima);
+        // No narrower than its minimum, unless the screen itself is narrower.
+        QCOMPARE(larghezza, qMin(TMainForm::kLarghezzaMinima, larghezzaDisponibile()));
 
         // Back at a fresh login, filled from the settings file the login wrote.
         QVERIFY(login.isVisible());
