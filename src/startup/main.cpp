@@ -1,6 +1,7 @@
 #include "foundation/cvlcostanti.h"
 #include "startup/formaggiornamentoversione.h"
 #include "protocol/posthttp.h"
+#include "platform/rapportocrash.h"
 #include "platform/traduzioni.h"
 #include "startup/loginform.h"
 #include "ui/importaordiniform.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     InstallaAggiornamenti();
     QApplication::setApplicationName(QStringLiteral("Corvane Client"));
+    platform::installaRapportoCrash(percorsoLogClient());
     platform::installaTraduzioniQt(app);
     Stile::applicaStileApplicazione(app);
     installaImportazioneOrdini();
