@@ -140,12 +140,15 @@ void gestore(int numero, siginfo_t* info, void*)
     }
     // The signal takes its previous course: the default action (the program
     // ends with the signal) or the handler that was there before us, such as
-    // a sanitizer's. A fault raised by the hardware would come back by itself
-    // when the instruction runs again; raising it covers raise() and abort().
+    // a sanitizer's. A fault of the hardware comes back by itself when the
+    // faulting instruction runs again, with its own address and registers;
+    // a signal sent by the program (raise, abort) is sent again.
     if (indice < kNumeroSegnali)
         ::sigaction(numero, &g_precedenti[indice], nullptr);
     else
         ::signal(numero, SIG_DFL);
+    if (info && info->si_code > 0 && numero != SIGABRT)
+        return;
     ::raise(numero);
 }
 
