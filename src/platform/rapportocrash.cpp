@@ -182,11 +182,14 @@ QString fileSegnalato(const QString& percorsoLog)
     return QFileInfo(percorsoLog).absolutePath() + QLatin1Char('/') + baseNome(percorsoLog) + QStringLiteral(".segnalato");
 }
 
+volatile std::uintptr_t g_indirizzoNonValido = 16;
+
 [[noreturn]] void crashDiProva(int numero)
 {
     if (numero == SIGSEGV) {
-        // A real invalid access, as a fault in the code would make it.
-        volatile int* indirizzo = reinterpret_cast<volatile int*>(std::uintptr_t(16));
+        // A real invalid access, as a fault in the code would make it; the
+        // address is read at run time, so that the compiler sees no fixed one.
+        volatile int* indirizzo = reinterpret_cast<volatile int*>(g_indirizzoNonValido);
         *indirizzo = 1;
     } else if (numero == SIGABRT) {
         std::abort();
