@@ -2,6 +2,7 @@
 
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
+#include "platform/rapportocrash.h"
 #include "session/login.h"
 #include "session/sessionlib.h"
 
@@ -99,6 +100,7 @@ LogCli::LogCli(const QStringList& argomenti)
     else
         file = CvlPath::EsplicitaPathCartelleSpeciali(QLatin1String(kFileLogCli));
     QDir().mkpath(QFileInfo(file).absolutePath());
+    platform::installaRapportoCrash(file);
     try {
         CvlLogger::LogStart(QString(), file, QString());
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "foundation/cvllogger.h"
 
+#include "platform/rapportocrash.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -46,6 +48,13 @@ void writeOnMainThread(const QString& fileName, const QString& line)
     appendLine(fileName, line);
 }
 
+// The last lines are also kept in memory, for the report a crash writes.
+void ricorda(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    platform::ricordaRigaLog(bytes.constData(), std::size_t(bytes.size()));
+}
+
 QString userSuffix()
 {
     return g_nomeUtente.isEmpty() ? QString() : QStringLiteral(" (") + g_nomeUtente + QLatin1Char(')');
@@ -78,6 +87,7 @@ void LogStart(const QString& username, const QString& nomeFileLog, const QString
         + QStringLiteral(" START") + userSuffix();
     g_logFileName = nomeFileLog;
     g_errorLogFileName = nomeFileErrorLog;
+    ricorda(block);
     if (!nomeFileLog.isEmpty())
         appendOrThrow(nomeFileLog, block);
     if (!nomeFileErrorLog.isEmpty())
@@ -87,6 +97,7 @@ void LogStart(const QString& username, const QString& nomeFileLog, const QString
 void Log(const QString& logText, bool logError)
 {
     const QString line = TimeStamp(QDateTime::currentDateTime()) + userSuffix() + QLatin1Char(' ') + logText;
+    ricorda(line);
     writeOnMainThread(g_logFileName, line);
     if (logError)
         writeOnMainThread(g_errorLogFileName, line);
@@ -103,6 +114,7 @@ void LogEnd()
     QString line = TimeStamp(now) + QStringLiteral(" END") + userSuffix();
     if (g_startDate.isValid())
         line += TempoDiEsecuzione(g_startDate.msecsTo(now));
+    ricorda(line);
     appendOrThrow(g_logFileName, line);
 }
 

@@ -5,7 +5,8 @@
 
 // Process-wide text log: one CR LF line per entry, each file opened and closed
 // for every line. Log() may be called from any thread; the write itself always
-// happens on the main thread while the caller waits.
+// happens on the main thread while the caller waits. The last lines are also
+// kept in memory for the crash report (platform/rapportocrash.h).
 namespace CvlLogger {
 
 void LogStart(const QString& username, const QString& nomeFileLog, const QString& nomeFileErrorLog);

@@ -4,6 +4,7 @@
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "platform/avvioprogramma.h"
+#include "platform/rapportocrash.h"
 #include "session/login.h"
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
@@ -64,6 +65,22 @@ QLineEdit* campo(QWidget* parent, const char* nome)
 QString percorsoLogClient()
 {
     return CvlPath::EsplicitaPathCartelleSpeciali(QLatin1String(CvlCostanti::FileLogClient));
+}
+
+QString messaggioSessioneInterrotta(const QString& rapporto)
+{
+    return QStringLiteral("La sessione precedente si è chiusa in modo imprevisto. Il rapporto è in ")
+        + QDir::toNativeSeparators(rapporto) + QLatin1Char('.');
+}
+
+void SegnalaSessioneInterrotta()
+{
+    const QString rapporto = platform::rapportoCrashDaSegnalare(percorsoLogClient());
+    if (rapporto.isEmpty())
+        return;
+    const QString messaggio = messaggioSessioneInterrotta(rapporto);
+    Log(messaggio);
+    interazione().showMessage(messaggio);
 }
 
 void RunClient(TClientModes mode, int param)
@@ -231,6 +248,7 @@ bool TLoginForm::InizializzaSessioneNonAutenticata(const QStringList& argomenti)
         interazione().showMessage(ini.ResError);
     LabelMessaggio->clear();
     InizializzaLog();
+    SegnalaSessioneInterrotta();
 
     const int n = int(argomenti.size());
     Log(QStringLiteral("Parametri eseguibile in input: (") + QString::number(n) + QStringLiteral(")"));

@@ -63,6 +63,12 @@ private:
 // "[documenti]/Corvane/logs/cv_client.log", resolved.
 QString percorsoLogClient();
 
+// "La sessione precedente si è chiusa in modo imprevisto. Il rapporto è in <rapporto>."
+QString messaggioSessioneInterrotta(const QString& rapporto);
+// Tells the operator, once, that the previous run of the client crashed and
+// where its report is (platform/rapportocrash.h), and logs it.
+void SegnalaSessioneInterrotta();
+
 // Starts a new instance of the client with one argument; Administrator asks
 // for elevated rights where the desktop offers them.
 void RunClient(TClientModes mode, int param);

@@ -2,6 +2,7 @@
 #include "startup/formaggiornamentoversione.h"
 #include "protocol/posthttp.h"
 #include "platform/avvioprogramma.h"
+#include "platform/rapportocrash.h"
 #include "platform/traduzioni.h"
 #include "startup/loginform.h"
 #include "ui/importaordiniform.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     InstallaAggiornamenti();
     QApplication::setApplicationName(QStringLiteral("Corvane Client"));
+    platform::installaRapportoCrash(percorsoLogClient());
     platform::installaTraduzioniQt(app);
     Stile::applicaStileApplicazione(app);
     installaImportazioneOrdini();

@@ -1,5 +1,7 @@
 #include "foundation/cvlcostanti.h"
+#include "foundation/cvlpath.h"
 #include "platform/avvioprogramma.h"
+#include "platform/rapportocrash.h"
 #include "platform/traduzioni.h"
 #include "updater/mainform.h"
 
@@ -21,6 +23,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     platform::installaTraduzioniQt(app);
     QApplication::setApplicationName(QStringLiteral("Corvane Version Updater"));
+    platform::installaRapportoCrash(CvlPath::EsplicitaPathCartelleSpeciali(QLatin1String(CvlCostanti::FileLogUpdater)));
     // The executables it swaps live in its own folder, whatever folder it was started from.
     const QString cartella = QCoreApplication::applicationDirPath();
     QDir::setCurrent(cartella);
