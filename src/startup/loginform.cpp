@@ -4,6 +4,7 @@
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "platform/avvioprogramma.h"
+#include "session/aggiornamentoversione.h"
 #include "session/login.h"
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
@@ -66,7 +67,7 @@ QString percorsoLogClient()
     return CvlPath::EsplicitaPathCartelleSpeciali(QLatin1String(CvlCostanti::FileLogClient));
 }
 
-void RunClient(TClientModes mode, int param)
+bool RunClient(TClientModes mode, int param)
 {
     Log(QStringLiteral("Esecuzione del client: ") + QLatin1String(CvlCostanti::NomeEseguibileClient));
     const QString cartella = QCoreApplication::applicationDirPath();
@@ -78,8 +79,22 @@ void RunClient(TClientModes mode, int param)
     if (mode == TClientModes::Administrator)
         avvio.cartellaDaScrivere = CartellaTemplate::cartella();
     QString errore;
-    if (!platform::avviaProgramma(avvio, errore))
+    bool negata = false;
+    if (platform::avviaProgramma(avvio, errore, &negata))
+        return true;
+    if (negata) {
+        QString messaggio = QStringLiteral("Aggiornamento dei documenti di stampa non eseguito. ") + errore;
+        messaggio += AggiornamentoVersione::documentiPresenti(CartellaTemplate::cartella())
+            ? QStringLiteral("\nCorvane prosegue con i documenti già installati.")
+            : QStringLiteral("\nCorvane prosegue, ma senza i documenti di stampa le etichette non potranno essere "
+                             "stampate finché l'aggiornamento non sarà eseguito.");
+        Log(messaggio);
+        interazione().showMessage(messaggio);
+    } else {
+        Log(QStringLiteral("Errore: ") + errore);
         interazione().showMessage(QStringLiteral("Errore: ") + errore);
+    }
+    return false;
 }
 
 TLoginForm::TLoginForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -264,8 +279,10 @@ bool TLoginForm::InizializzaSessioneNonAutenticata(const QStringList& argomenti)
             Log(QStringLiteral("File documents non aggiornati: nuovo tentativo al prossimo avvio"));
         } else {
             Log(QStringLiteral("File documents non aggiornati. Riavvio Corvane in modalita amministratore."));
-            RunClient(TClientModes::Administrator, modalitaDocumenti);
-            return false;
+            // Refused or impossible: the operator has read why, and goes on
+            // to the login with the templates there are.
+            if (RunClient(TClientModes::Administrator, modalitaDocumenti))
+                return false;
         }
     }
     if (n == 1 && p == modalitaDocumenti) {

@@ -1,11 +1,15 @@
-// The updater's window: its start, a failed update waiting on "Chiudi", and
-// Escape acting as the button.
+// The updater's window: its start, a failed update waiting on "Chiudi",
+// Escape acting as the button, a download that stalls, and stopping a
+// download from the keyboard or the close box.
 #include "updater/mainform.h"
 
 #include "support/ambiente.h"
 #include "support/aggiornamenti.h"
+#include "support/hostileserver.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -62,8 +66,11 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_VERIFY_WITH_TIMEOUT(form.BtnChiudi->isVisible(), 10000);
-        QCOMPARE(form.LabelActivityInProgress->text(),
-                 QStringLiteral("Errore durante il download della nuova versione all'url: ") + indirizzo);
+        // The reason, in Italian, follows the address.
+        QVERIFY2(form.LabelActivityInProgress->text().startsWith(
+                     QStringLiteral("Errore durante il download della nuova versione all'url: ") + indirizzo
+                     + QStringLiteral(" - impossibile collegarsi al server")),
+                 qPrintable(form.LabelActivityInProgress->text()));
         QCOMPARE(fine.count(), 0);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -73,6 +80,111 @@ private slots:
         QCOMPARE(cartella.contenuto("CorvaneClient"), clientFinto("VECCHIO"));
         const QString log = QString::fromUtf8(leggi(documenti.path() + QStringLiteral("/Corvane/logs/cv_version_updater.log")));
         QVERIFY(log.contains(QStringLiteral("Updater terminato con errori")));
+    }
+
+    // A download that stalls ends by the stall limit through the failure
+    // path; Enter on the focused "Chiudi" restarts the old client with 2.
+    void stalledDownloadEnds()
+    {
+        TempDocuments documenti;
+        aggiornamenti::CertificatoTls certificato;
+        if (!certificato.ok)
+            QSKIP("openssl non disponibile per creare il certificato");
+        HostileServer server(HostileServer::Modo::Silenzio, std::chrono::seconds(1), {}, certificato.cert,
+                             certificato.key);
+        CartellaInstallazione cartella(clientFinto("VECCHIO"));
+        TMainForm form(cartella.path());
+        form.updater().caFile = certificato.cert;
+        form.updater().stallSeconds = 2;
+        QSignalSpy fine(&form, &TMainForm::terminato);
+        QVERIFY(form.FormCreate({QString::fromStdString(server.baseUrl()) + QStringLiteral("/CorvaneClient"),
+                                 QStringLiteral("1.33"), QString(64, QLatin1Char('a'))}));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY_WITH_TIMEOUT(form.BtnChiudi->isVisible(), 10000);
+        QVERIFY2(form.LabelActivityInProgress->text().contains(QStringLiteral("il server ha smesso di inviare dati")),
+                 qPrintable(form.LabelActivityInProgress->text()));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), form.BtnChiudi);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(fine.count(), 1);
+        QCOMPARE(cartella.argomentiRicevuti(), QStringList{QStringLiteral("2")});
+        QCOMPARE(cartella.contenuto("CorvaneClient"), clientFinto("VECCHIO"));
+        QVERIFY(!cartella.esiste("installer"));
+    }
+
+    // While downloading, Escape or the close box asks whether to stop: "No"
+    // goes on, "Sì" ends the download through the failure path.
+    void stopWhileDownloading_data()
+    {
+        QTest::addColumn<QString>("come");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("chiusura") << "chiusura";
+    }
+
+    void stopWhileDownloading()
+    {
+        QFETCH(QString, come);
+        TempDocuments documenti;
+        aggiornamenti::CertificatoTls certificato;
+        if (!certificato.ok)
+            QSKIP("openssl non disponibile per creare il certificato");
+        // Two bytes a second: neither a stall nor an end for a long while.
+        HostileServer server(HostileServer::Modo::Goccia, std::chrono::milliseconds(500), {}, certificato.cert,
+                             certificato.key);
+        CartellaInstallazione cartella(clientFinto("VECCHIO"));
+        TMainForm form(cartella.path());
+        form.updater().caFile = certificato.cert;
+        QSignalSpy fine(&form, &TMainForm::terminato);
+        QVERIFY(form.FormCreate({QString::fromStdString(server.baseUrl()) + QStringLiteral("/CorvaneClient"),
+                                 QStringLiteral("1.33"), QString(64, QLatin1Char('a'))}));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY_WITH_TIMEOUT(form.updater().isDownloadInCorso(), 5000);
+
+        auto chiedi = [&] {
+            if (come == QLatin1String("escape"))
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Escape);
+            else
+                form.close();
+        };
+        // The question, answered by a click on one of its buttons.
+        auto rispondi = [&](QMessageBox::StandardButton risposta, QString& domanda) {
+            QTimer::singleShot(200, [&domanda, risposta] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                domanda = box->text();
+                QTest::mouseClick(box->button(risposta), Qt::LeftButton);
+            });
+        };
+        QString domanda;
+        rispondi(QMessageBox::No, domanda);
+        chiedi();
+        QTRY_VERIFY_WITH_TIMEOUT(!domanda.isEmpty(), 5000);
+        QVERIFY2(domanda.startsWith(QStringLiteral("Interrompere l'aggiornamento?")), qPrintable(domanda));
+        QTest::qWait(300);
+        QVERIFY(form.updater().isDownloadInCorso());
+        QVERIFY(form.BtnChiudi->isHidden());
+
+        domanda.clear();
+        rispondi(QMessageBox::Yes, domanda);
+        chiedi();
+        QTRY_VERIFY_WITH_TIMEOUT(form.BtnChiudi->isVisible(), 5000);
+        QVERIFY2(form.LabelActivityInProgress->text().endsWith(QStringLiteral(" - download interrotto dall'operatore")),
+                 qPrintable(form.LabelActivityInProgress->text()));
+        QCOMPARE(fine.count(), 0);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(fine.count(), 1);
+        QCOMPARE(cartella.argomentiRicevuti(), QStringList{QStringLiteral("2")});
+        QCOMPARE(cartella.contenuto("CorvaneClient"), clientFinto("VECCHIO"));
+        QVERIFY(!cartella.esiste("installer"));
+        const QString log = QString::fromUtf8(leggi(documenti.path() + QStringLiteral("/Corvane/logs/cv_version_updater.log")));
+        QVERIFY(log.contains(QStringLiteral("Aggiornamento interrotto dall'operatore")));
     }
 };
 
