@@ -94,11 +94,12 @@ private slots:
                              certificato.key);
         CartellaInstallazione cartella(clientFinto("VECCHIO"));
         TMainForm form(cartella.path());
-        form.updater().caFile = certificato.cert;
-        form.updater().stallSeconds = 2;
         QSignalSpy fine(&form, &TMainForm::terminato);
         QVERIFY(form.FormCreate({QString::fromStdString(server.baseUrl()) + QStringLiteral("/CorvaneClient"),
                                  QStringLiteral("1.33"), QString(64, QLatin1Char('a'))}));
+        // After the settings file is read: the test server's own authority.
+        form.updater().caFile = certificato.cert;
+        form.updater().stallSeconds = 2;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_VERIFY_WITH_TIMEOUT(form.BtnChiudi->isVisible(), 10000);
@@ -135,17 +136,19 @@ private slots:
                              certificato.key);
         CartellaInstallazione cartella(clientFinto("VECCHIO"));
         TMainForm form(cartella.path());
-        form.updater().caFile = certificato.cert;
         QSignalSpy fine(&form, &TMainForm::terminato);
         QVERIFY(form.FormCreate({QString::fromStdString(server.baseUrl()) + QStringLiteral("/CorvaneClient"),
                                  QStringLiteral("1.33"), QString(64, QLatin1Char('a'))}));
+        form.updater().caFile = certificato.cert;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTRY_VERIFY_WITH_TIMEOUT(form.updater().isDownloadInCorso(), 5000);
 
         auto chiedi = [&] {
+            // Back on the updater's window, as after the question box closed.
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
             if (come == QLatin1String("escape"))
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Escape);
             else
@@ -160,19 +163,34 @@ private slots:
                 QTest::mouseClick(box->button(risposta), Qt::LeftButton);
             });
         };
-        QString domanda;
-        rispondi(QMessageBox::No, domanda);
-        chiedi();
-        QTRY_VERIFY_WITH_TIMEOUT(!domanda.isEmpty(), 5000);
-        QVERIFY2(domanda.startsWith(QStringLiteral("Interrompere l'aggiornamento?")), qPrintable(domanda));
-        QTest::qWait(300);
-        QVERIFY(form.updater().isDownloadInCorso());
-        QVERIFY(form.BtnChiudi->isHidden());
-
-        domanda.clear();
-        rispondi(QMessageBox::Yes, domanda);
-        chiedi();
-        QTRY_VERIFY_WITH_TIMEOUT(form.BtnChiudi->isVisible(), 5000);
+        // The download waits inside the window's own loop: the operator acts
+        // from there, as a person would while the bar moves.
+        QString domandaNo, domandaSi;
+        bool proseguito = false;
+        int battiti = 0;
+        bool occupato = false;
+        QTimer regia;
+        connect(&regia, &QTimer::timeout, [&] {
+            if (occupato || !form.updater().isDownloadInCorso())
+                return;
+            occupato = true;
+            ++battiti;
+            if (battiti == 1) {
+                rispondi(QMessageBox::No, domandaNo);
+                chiedi();
+            } else if (battiti == 4) {
+                proseguito = form.BtnChiudi->isHidden();
+                rispondi(QMessageBox::Yes, domandaSi);
+                chiedi();
+                regia.stop();
+            }
+            occupato = false;
+        });
+        regia.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(form.BtnChiudi->isVisible(), 20000);
+        QVERIFY2(domandaNo.startsWith(QStringLiteral("Interrompere l'aggiornamento?")), qPrintable(domandaNo));
+        QCOMPARE(domandaSi, domandaNo);
+        QVERIFY(proseguito);
         QVERIFY2(form.LabelActivityInProgress->text().endsWith(QStringLiteral(" - download interrotto dall'operatore")),
                  qPrintable(form.LabelActivityInProgress->text()));
         QCOMPARE(fine.count(), 0);
