@@ -88,6 +88,7 @@ void TMainForm::TimerAggiornamentoTimer()
     TimerAggiornamento->stop();
     const TMxEsito esito = m_updater.AggiornaVersione();
     if (esito.isOk) {
+        m_terminato = true;
         m_updater.RunClient(TClientParams::AggiornamentoCompletato);
         Log(QStringLiteral("Updater terminato"));
         emit terminato();
@@ -135,10 +136,14 @@ void TMainForm::RichiestaChiusura()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // The window closes only by ending the program; the close box is a request.
+    // Once the work is over the program's end closes the window; before, the
+    // close box is a request like Escape.
+    if (m_terminato) {
+        event->accept();
+        return;
+    }
     event->ignore();
-    if (!m_terminato)
-        RichiestaChiusura();
+    RichiestaChiusura();
 }
 
 void TMainForm::mostraAttivita(const QString& testo)
