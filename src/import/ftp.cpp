@@ -1,6 +1,7 @@
 #include "import/ftp.h"
 
 #include "platform/curltls.h"
+#include "platform/trasferimento.h"
 #include "session/ftpmode.h"
 
 #include <QDir>
@@ -179,8 +180,7 @@ void TFtp::esegui(const QString& operazione)
     if (rc == CURLE_OK)
         return;
     m_abort = false;
-    const QString dettaglio = m_curl->errore[0] ? QString::fromUtf8(m_curl->errore)
-                                                : QString::fromUtf8(curl_easy_strerror(rc));
+    const QString dettaglio = platform::erroreCurl(rc, QString::fromUtf8(m_curl->errore));
     throw TFtpError((operazione + QStringLiteral(": ") + dettaglio).toStdString());
 }
 
@@ -368,10 +368,13 @@ bool TFtp::GetFile(const QString& fName, const QString& destfName, bool overWrit
     try {
         esegui(operazione);
     } catch (const TFtpError&) {
+        // Asked before cancelWriting, which sets an error of its own.
+        const bool scritturaFallita = out.error() != QFileDevice::NoError;
+        const QString errore = out.errorString();
         out.cancelWriting();
-        if (out.error() != QFileDevice::NoError)
-            throw TFtpError((operazione + QStringLiteral(": scrittura del file locale non riuscita: ")
-                             + out.errorString()).toStdString());
+        if (scritturaFallita)
+            throw TFtpError((operazione + QStringLiteral(": scrittura del file locale non riuscita: ") + errore)
+                                .toStdString());
         throw;
     }
     // The size the server announced with the transfer (libcurl already fails

@@ -1,12 +1,14 @@
 #include "platform/avvioprogramma.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -15,13 +17,82 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace platform {
 
 namespace {
+
+QString consiglio(const QString& cartella)
+{
+    return QStringLiteral(" Chiedere a chi amministra questo PC di dare all'utente il permesso di scrittura sulla "
+                          "cartella ")
+        + cartella + QStringLiteral(", oppure di eseguire l'aggiornamento con un utente amministratore.");
+}
+
+// The name the kernel gives the process: pkexec's own until it replaces itself
+// with the program it was asked to start.
+QByteArray nomeProcesso(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().trimmed();
+}
+
+// pkexec program args: true once the program runs; false with the reason when
+// pkexec ended without starting it (126: the operator dismissed the request;
+// 127: not authorised, or no authentication agent).
+bool avviaConPkexec(const QString& pkexec, const QStringList& argomenti, const QString& cartellaLavoro,
+                    const QString& cartella, QString& errore, bool& negata)
+{
+    std::vector<QByteArray> parti{QFile::encodeName(pkexec)};
+    for (const QString& a : argomenti)
+        parti.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& p : parti)
+        argv.push_back(p.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t azioni;
+    posix_spawn_file_actions_init(&azioni);
+    const QByteArray cwd = QFile::encodeName(cartellaLavoro);
+    if (!cartellaLavoro.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&azioni, cwd.constData());
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &azioni, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&azioni);
+    if (rc != 0) {
+        errore = QStringLiteral("impossibile avviare pkexec: ") + QString::fromLocal8Bit(strerror(rc));
+        return false;
+    }
+    const QByteArray nome = nomeProcesso(pid);
+    for (;;) {
+        int stato = 0;
+        if (waitpid(pid, &stato, WNOHANG) == pid) {
+            const int codice = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+            // Any other code is the started program's own: it ran and ended.
+            if (codice != 126 && codice != 127 && codice != -1)
+                return true;
+            negata = true;
+            errore = QStringLiteral("Servono i diritti di amministratore per scrivere nella cartella ") + cartella
+                + (codice == 126 ? QStringLiteral(" e la richiesta è stata annullata.")
+                                 : QStringLiteral(" e non sono stati concessi."))
+                + consiglio(cartella);
+            return false;
+        }
+        const QByteArray ora = nomeProcesso(pid);
+        if (!ora.isEmpty() && ora != nome)
+            return true;
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(50);
+    }
+}
 
 // Set when adottaCartelleUtentePkexec chose the Documents folder: a program
 // started as the user finds its own again.
@@ -212,24 +283,33 @@ bool avviaComeUtente(const AvvioProgramma& avvio, uint uidUtente, QString& error
     return true;
 }
 
-bool avviaProgramma(const AvvioProgramma& avvio, QString& errore)
+bool avviaProgramma(const AvvioProgramma& avvio, QString& errore, bool* elevazioneNegata)
 {
     QString programma = avvio.programma;
     QStringList argomenti = avvio.argomenti;
     uid_t uid = 0;
+    if (elevazioneNegata)
+        *elevazioneNegata = false;
     if (!avvio.cartellaDaScrivere.isEmpty() && !cartellaScrivibile(avvio.cartellaDaScrivere)) {
+        const QString cartella = QDir::toNativeSeparators(avvio.cartellaDaScrivere);
         const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+        bool negata = true;
         if (pkexec.isEmpty()) {
-            errore = QStringLiteral("Servono i diritti di amministratore per scrivere nella cartella ")
-                + avvio.cartellaDaScrivere + QStringLiteral(": concederli all'utente o installare pkexec.");
-            return false;
+            errore = QStringLiteral("Servono i diritti di amministratore per scrivere nella cartella ") + cartella
+                + QStringLiteral(", ma su questo PC manca pkexec per chiederli.") + consiglio(cartella);
+        } else {
+            negata = false;
+            // The program itself, not a wrapper: polkit finds the action whose
+            // message names Corvane by the program's path, and keeps the display
+            // for it. The elevated program finds the user's Documents folder
+            // itself (adottaCartelleUtentePkexec).
+            argomenti.prepend(programma);
+            if (avviaConPkexec(pkexec, argomenti, avvio.cartellaLavoro, cartella, errore, negata))
+                return true;
         }
-        // The program itself, not a wrapper: polkit finds the action whose
-        // message names Corvane by the program's path, and keeps the display
-        // for it. The elevated program finds the user's Documents folder
-        // itself (adottaCartelleUtentePkexec).
-        argomenti.prepend(programma);
-        programma = pkexec;
+        if (elevazioneNegata)
+            *elevazioneNegata = negata;
+        return false;
     } else if (avvio.cartellaDaScrivere.isEmpty() && uidPkexec(uid)) {
         // An elevated program hands the client back to the user who asked.
         return avviaComeUtente(avvio, uint(uid), errore);

@@ -14,13 +14,17 @@ struct AvvioProgramma {
     // Empty: the caller's working folder.
     QString cartellaLavoro;
     // The folder the started program must write to. When the user cannot
-    // write it, the program starts through pkexec; without pkexec the start
-    // fails with a message naming the folder.
+    // write it, the program starts through pkexec, and this call waits until
+    // pkexec has either started it (the rights were given) or ended without
+    // (the operator dismissed the request, the rights were refused, no
+    // authentication agent); without pkexec the start fails. Each refusal is
+    // an Italian message naming the folder and whom to ask.
     QString cartellaDaScrivere;
 };
 
-// False with an Italian message in errore when the program could not start.
-bool avviaProgramma(const AvvioProgramma& avvio, QString& errore);
+// False with an Italian message in errore when the program could not start;
+// *elevazioneNegata tells whether it was for want of administrator rights.
+bool avviaProgramma(const AvvioProgramma& avvio, QString& errore, bool* elevazioneNegata = nullptr);
 
 // Whether the current user may create and rename files in the folder.
 bool cartellaScrivibile(const QString& cartella);

@@ -11,16 +11,18 @@ namespace platform {
 
 namespace {
 
-size_t appendBody(char* data, size_t size, size_t count, void* userdata)
-{
-    static_cast<QByteArray*>(userdata)->append(data, qsizetype(size * count));
-    return size * count;
-}
+struct Progresso {
+    const std::function<bool(qint64, qint64)>* funzione = nullptr;
+    bool interrotto = false;
+};
 
 int xferInfo(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
 {
-    const auto& progresso = *static_cast<const std::function<bool(qint64, qint64)>*>(userdata);
-    return progresso(qint64(dlnow), qint64(dltotal)) ? 0 : 1;
+    auto& p = *static_cast<Progresso*>(userdata);
+    if ((*p.funzione)(qint64(dlnow), qint64(dltotal)))
+        return 0;
+    p.interrotto = true;
+    return 1;
 }
 
 } // namespace
@@ -29,7 +31,7 @@ HttpGetResult httpGet(const QString& url, const HttpGetOptions& options)
 {
     HttpGetResult result;
     if (options.soloHttps && !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        result.errore = QStringLiteral("indirizzo non https: ") + url;
+        result.errore = QStringLiteral("indirizzo non https, rifiutato: ") + url;
         return result;
     }
     QByteArray caPem;
@@ -63,8 +65,13 @@ HttpGetResult httpGet(const QString& url, const HttpGetOptions& options)
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
+    Ricezione ricezione;
+    ricezione.memoria = &result.body;
+    ricezione.limite = options.limiti.maxBytes;
+    if (options.scrivi)
+        ricezione.scrivi = [&](const char* dati, qint64 n) { return options.scrivi(dati, n, ricezione.erroreScrittura); };
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, riceviLimitato);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &ricezione);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // Cookies are kept for the redirects of this one transfer.
@@ -73,30 +80,29 @@ HttpGetResult httpGet(const QString& url, const HttpGetOptions& options)
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     if (!agent.isEmpty())
         curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
-    if (options.connectTimeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    if (options.totalTimeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    applicaLimiti(c, options.limiti);
     if (!caPem.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, addExtraCa);
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &caPem);
     }
+    Progresso progresso;
+    progresso.funzione = &options.progresso;
     if (options.progresso) {
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferInfo);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &options.progresso);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &progresso);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
-    if (rc != CURLE_OK) {
-        result.errore = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
-        result.body.clear();
-    } else if (result.status >= 400) {
-        result.errore = QStringLiteral("HTTP ") + QString::number(result.status);
-        result.body.clear();
-    } else {
+    if (rc == CURLE_OK && result.status < 400) {
         result.ok = true;
+        return result;
     }
+    result.troppoGrande = ricezione.superato || rc == CURLE_FILESIZE_EXCEEDED;
+    result.interrotto = progresso.interrotto;
+    result.errore = erroreTrasferimento(rc, errorBuffer, ricezione, result.status);
+    result.body.clear();
+    result.body.squeeze();
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/trasferimento.h"
+
 #include <functional>
 
 // One HTTP(S) GET into memory over libcurl, for the update checks and the
@@ -12,10 +14,8 @@
 namespace platform {
 
 struct HttpGetOptions {
-    // Milliseconds; 0 keeps libcurl's default.
-    long connectTimeoutMs = 0;
-    // Milliseconds for the whole transfer; 0 for none.
-    long totalTimeoutMs = 0;
+    // Connect, stall and total time-outs and the size of the answer.
+    LimitiTrasferimento limiti;
     QString userAgent;
     QStringList headers;
     // Extra trusted authorities (PEM); empty for the system's alone.
@@ -25,14 +25,22 @@ struct HttpGetOptions {
     // Bytes received and bytes announced (0 when the server announced no
     // length); return false to abort the transfer.
     std::function<bool(qint64 ricevuti, qint64 totali)> progresso;
+    // When set, the answer goes here piece by piece instead of into body;
+    // false stops the transfer, with the reason in erroreScrittura.
+    std::function<bool(const char* dati, qint64 n, QString& erroreScrittura)> scrivi;
 };
 
 struct HttpGetResult {
     bool ok = false;
     long status = 0;
     QByteArray body;
-    // libcurl's message, or "HTTP <status>" for an error status; empty on success.
+    // The Italian reason followed by libcurl's message or "HTTP <status>";
+    // empty on success.
     QString errore;
+    // Stopped by the size limit.
+    bool troppoGrande = false;
+    // Stopped because progresso returned false.
+    bool interrotto = false;
 };
 
 HttpGetResult httpGet(const QString& url, const HttpGetOptions& options = {});

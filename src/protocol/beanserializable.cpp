@@ -2,6 +2,7 @@
 
 #include "foundation/cvllogger.h"
 #include "foundation/zlibbase64.h"
+#include "platform/trasferimento.h"
 
 QString descrizioneCodiceErrore(int32_t codice)
 {
@@ -29,7 +30,8 @@ void TBeanMeta::setErrore(int32_t codice, const QString& info)
 
 QString TBeanMeta::messaggioErrore() const
 {
-    return QStringLiteral("Errore: ") + descErrore + QStringLiteral(": ") + infoErrore;
+    // The server's English descriptions ("Bad request") reach the operator in Italian first.
+    return QStringLiteral("Errore: ") + platform::testoServerInItaliano(descErrore) + QStringLiteral(": ") + infoErrore;
 }
 
 TMxEsito esitoChiamata(const TMxEsito& chiamata, const TBeanMeta& meta)

@@ -1,6 +1,7 @@
 #include "protocol/posthttp.h"
 
 #include "platform/curltls.h"
+#include "platform/trasferimento.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,33 +21,9 @@ using platform::CurlSlistDeleter;
 using platform::addExtraCa;
 using platform::initCurlOnce;
 
-struct Ricezione {
-    QByteArray* out;
-    qint64 limite;
-    bool superato = false;
-};
-
-size_t appendBody(char* data, size_t size, size_t count, void* userdata)
-{
-    auto& r = *static_cast<Ricezione*>(userdata);
-    const size_t n = size * count;
-    if (qint64(r.out->size()) + qint64(n) > r.limite) {
-        // Returning less than given makes libcurl stop with a write error.
-        r.superato = true;
-        return 0;
-    }
-    r.out->append(data, qsizetype(n));
-    return n;
-}
-
 std::atomic<bool> g_attesaConEventi{false};
 std::mutex g_limitiMutex;
 TLimitiChiamata g_limiti;
-
-QString testoLimite(qint64 bytes)
-{
-    return QStringLiteral("risposta oltre il limite di %1 byte").arg(bytes);
-}
 
 // Holds back what could start another operation while a call is waiting:
 // input is already excluded by the local loop; a request to close a window is
@@ -73,7 +50,15 @@ TEsitoPost postHttp(const TOpzioniPost& o)
     // servers never send.
     list = curl_slist_append(list, "Expect:");
     std::unique_ptr<curl_slist, CurlSlistDeleter> headers(list);
-    Ricezione ricezione{&esito.risposta, o.maxRispostaBytes};
+    platform::Ricezione ricezione;
+    ricezione.memoria = &esito.risposta;
+    ricezione.limite = o.maxRispostaBytes;
+    platform::LimitiTrasferimento limiti;
+    limiti.connectTimeoutMs = o.connectTimeoutMs;
+    limiti.stallBytesPerSecond = o.stallBytesPerSecond;
+    limiti.stallSeconds = o.stallSeconds;
+    limiti.totalSeconds = o.totalSeconds;
+    limiti.maxBytes = o.maxRispostaBytes;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_URL, o.url.constData());
@@ -84,16 +69,11 @@ TEsitoPost postHttp(const TOpzioniPost& o)
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(o.body.size()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, platform::riceviLimitato);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &ricezione);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, o.stallBytesPerSecond);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, o.stallSeconds);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, o.totalSeconds);
-    // An announced length over the limit is refused before any byte is read.
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(o.maxRispostaBytes));
+    platform::applicaLimiti(c, limiti);
     if (!o.caPem.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, addExtraCa);
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &o.caPem);
@@ -103,12 +83,10 @@ TEsitoPost postHttp(const TOpzioniPost& o)
         esito.ok = true;
         return esito;
     }
-    if (ricezione.superato || rc == CURLE_FILESIZE_EXCEEDED) {
-        esito.troppoGrande = true;
-        esito.errore = testoLimite(o.maxRispostaBytes);
-    } else {
-        esito.errore = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
-    }
+    long stato = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &stato);
+    esito.troppoGrande = ricezione.superato || rc == CURLE_FILESIZE_EXCEEDED;
+    esito.errore = platform::erroreTrasferimento(rc, errorBuffer, ricezione, stato);
     esito.risposta.clear();
     esito.risposta.squeeze();
     return esito;

@@ -10,21 +10,22 @@
 #include "session/sessionlib.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace AggiornamentoVersione {
 
 namespace {
-
-// Templates are a few kilobytes: anything this large is not one.
-constexpr qint64 kMaxFileArea = qint64(32) << 20;
 
 QString senzaBarraFinale(QString url)
 {
@@ -57,7 +58,10 @@ int interoDecimale(const QString& testo)
 platform::HttpGetOptions opzioniHttp(const TImpostazioniAggiornamento& impostazioni)
 {
     platform::HttpGetOptions o;
-    o.connectTimeoutMs = impostazioni.connectTimeoutMs;
+    o.limiti.connectTimeoutMs = impostazioni.connectTimeoutMs;
+    o.limiti.stallSeconds = impostazioni.stallSeconds;
+    o.limiti.totalSeconds = impostazioni.totalSeconds;
+    o.limiti.maxBytes = impostazioni.maxRispostaBytes;
     o.caFile = impostazioni.caFile;
     o.soloHttps = true;
     o.userAgent = QStringLiteral("Corvane Client v.") + CvlCostanti::GetVersioneClient();
@@ -104,6 +108,14 @@ TImpostazioniAggiornamento impostazioniSessione()
         if (timeout > 0)
             i.connectTimeoutMs = timeout;
         i.caFile = ini.readString(QStringLiteral("Url"), QStringLiteral("ca_file"));
+        auto positivo = [&](const char* chiave, long predefinito) {
+            const int v = ini.readInteger(QStringLiteral("Url"), QLatin1String(chiave));
+            return v > 0 ? long(v) : predefinito;
+        };
+        i.stallSeconds = positivo("update_stallo_secondi", i.stallSeconds);
+        i.totalSeconds = positivo("update_timeout_totale_secondi", i.totalSeconds);
+        i.maxRispostaBytes = qint64(positivo("update_max_risposta_kib", long(i.maxRispostaBytes >> 10))) << 10;
+        i.totaleDocumentiSeconds = positivo("update_timeout_documenti_secondi", i.totaleDocumentiSeconds);
     } catch (const std::exception& e) {
         Log(QStringLiteral("Errore nella lettura dell'INI file: ") + QString::fromUtf8(e.what()));
     }
@@ -159,15 +171,33 @@ std::optional<TReleaseVersionInfo> RichiediNuovaVersione(const TImpostazioniAggi
         if (!r.ok)
             throw std::runtime_error(r.errore.toStdString());
         Log(QStringLiteral("Risposta dal server:"));
-        Log(QString::fromUtf8(r.body));
+        Log(estrattoPerLog(r.body));
         const TReleaseVersionInfo info = leggiRisposta(r.body);
         if (!isVersioneSuccessiva(info))
             return std::nullopt;
+        // The updater refuses a download it cannot check: offering it would
+        // cost a whole download, and a failure, at every start.
+        static const QRegularExpression impronta(QStringLiteral("^[0-9a-f]{64}$"));
+        if (!impronta.match(info.sha256).hasMatch()) {
+            Log(QStringLiteral("Versione ") + info.latestVersion
+                + QStringLiteral(" non proposta: la risposta non contiene l'impronta SHA-256 del nuovo eseguibile"));
+            return std::nullopt;
+        }
         return info;
     } catch (const std::exception& e) {
         Log(QStringLiteral("Errore richiesta ultima versione : ") + QString::fromUtf8(e.what()));
         return std::nullopt;
     }
+}
+
+bool documentiPresenti(const QString& cartellaTemplate)
+{
+    static const QString prefisso = QStringLiteral("documents/templates/");
+    const QDir cartella(cartellaTemplate);
+    for (const QString& relativo : templateDocumenti())
+        if (!QFileInfo(cartella.filePath(relativo.mid(prefisso.size()))).isReadable())
+            return false;
+    return true;
 }
 
 TMxEsito RunVersionUpdater(const TReleaseVersionInfo& info, const QString& cartellaInstallazione)
@@ -181,21 +211,36 @@ TMxEsito RunVersionUpdater(const TReleaseVersionInfo& info, const QString& carte
     avvio.cartellaLavoro = cartellaInstallazione;
     avvio.cartellaDaScrivere = cartellaInstallazione;
     QString errore;
-    esito.isOk = platform::avviaProgramma(avvio, errore);
+    bool negata = false;
+    esito.isOk = platform::avviaProgramma(avvio, errore, &negata);
     if (!esito.isOk) {
-        esito.ResError = QStringLiteral("Errore: ") + errore;
+        esito.ResError = negata ? QStringLiteral("Aggiornamento alla versione ") + info.latestVersion
+                + QStringLiteral(" non avviato: Corvane prosegue con la versione attuale. ") + errore
+                                : QStringLiteral("Errore: ") + errore;
         Log(esito.ResError);
     }
     return esito;
 }
 
+QString estrattoPerLog(const QByteArray& risposta, int massimo)
+{
+    if (risposta.size() <= massimo)
+        return QString::fromUtf8(risposta);
+    // Cut on a character boundary: a UTF-8 continuation byte never starts the rest.
+    qsizetype fine = massimo;
+    while (fine > 0 && (uchar(risposta.at(fine)) & 0xC0) == 0x80)
+        --fine;
+    return QString::fromUtf8(risposta.left(fine)) + QStringLiteral("... (%1 byte in tutto)").arg(risposta.size());
+}
+
 TMxEsito AggiornaFile(const QString& fileUrlSource, const QString& filePathDest,
-                      const TImpostazioniAggiornamento& impostazioni)
+                      const TImpostazioniAggiornamento& impostazioni, long totaleSecondi)
 {
     Log(QStringLiteral("Aggiornamento file: ") + fileUrlSource);
     TMxEsito esito;
     platform::HttpGetOptions opzioni = opzioniHttp(impostazioni);
-    opzioni.progresso = [](qint64 ricevuti, qint64 totali) { return ricevuti <= kMaxFileArea && totali <= kMaxFileArea; };
+    if (totaleSecondi > 0)
+        opzioni.limiti.totalSeconds = std::min(opzioni.limiti.totalSeconds, totaleSecondi);
     const platform::HttpGetResult r = platform::httpGet(fileUrlSource, opzioni);
     if (!r.ok) {
         esito.ResError = QStringLiteral("Errore aggiornamento file: ") + r.errore;
@@ -205,7 +250,7 @@ TMxEsito AggiornaFile(const QString& fileUrlSource, const QString& filePathDest,
     QDir().mkpath(QFileInfo(filePathDest).absolutePath());
     QSaveFile file(filePathDest);
     if (!file.open(QIODevice::WriteOnly) || file.write(r.body) != r.body.size() || !file.commit()) {
-        esito.ResError = QStringLiteral("Errore aggiornamento file: ") + file.errorString();
+        esito.ResError = QStringLiteral("Errore aggiornamento file: ") + platform::erroreScritturaFile(file, errno);
         return esito;
     }
     esito.isOk = true;
@@ -224,8 +269,20 @@ bool AggiornaDocumenti(const TImpostazioniAggiornamento& impostazioni, const QSt
 
     bool tutti = true;
     const QString area = senzaBarraFinale(impostazioni.urlFile) + QStringLiteral("/update/files/");
+    QElapsedTimer tempo;
+    tempo.start();
     for (const QString& relativo : templateDocumenti()) {
-        const TMxEsito esito = AggiornaFile(area + relativo, locale(relativo), impostazioni);
+        // Every file is still attempted, within what is left of the whole update's time.
+        const long rimasti = impostazioni.totaleDocumentiSeconds - long(tempo.elapsed() / 1000);
+        TMxEsito esito;
+        if (rimasti <= 0) {
+            Log(QStringLiteral("Aggiornamento file: ") + area + relativo);
+            esito.ResError = QStringLiteral("Errore aggiornamento file: tempo massimo dell'aggiornamento dei documenti "
+                                            "esaurito (%1 secondi)")
+                                 .arg(impostazioni.totaleDocumentiSeconds);
+        } else {
+            esito = AggiornaFile(area + relativo, locale(relativo), impostazioni, rimasti);
+        }
         if (!esito.isOk) {
             tutti = false;
             Log(esito.ResError);

@@ -26,12 +26,19 @@ struct TReleaseVersionInfo {
     QString sha256;
 };
 
-// Where and how the update server is reached; from the settings file.
+// Where and how the update server is reached; from the settings file. A
+// silent or endless update server costs the start-up a few seconds at most:
+// stall and total time-outs and a size limit bound every request.
 struct TImpostazioniAggiornamento {
     QString urlServizio;
     QString urlFile;
     long connectTimeoutMs = 20000;
     QString caFile;
+    long stallSeconds = 5;
+    long totalSeconds = 15;
+    qint64 maxRispostaBytes = qint64(4) << 20;
+    // All the templates together, so that seven silent downloads do not add up.
+    long totaleDocumentiSeconds = 60;
 };
 
 namespace AggiornamentoVersione {
@@ -46,7 +53,9 @@ const QStringList& templateDocumenti();
 const QStringList& templateObsoleti();
 
 // The update settings of the settings file ("Url": "update", "update_files",
-// "update_timeout", "ca_file"), with the defaults for missing ones.
+// "update_timeout", "ca_file", "update_stallo_secondi",
+// "update_timeout_totale_secondi", "update_max_risposta_kib",
+// "update_timeout_documenti_secondi"), with the defaults for missing ones.
 TImpostazioniAggiornamento impostazioniSessione();
 
 // Base + "/update/getversion.php?major=1&minor=32&id=" + the computer name,
@@ -60,22 +69,33 @@ TReleaseVersionInfo leggiRisposta(const QByteArray& body);
 // Newer than the running 1.32.
 bool isVersioneSuccessiva(const TReleaseVersionInfo& info);
 
-// The GET and the reading of the answer, with the log lines of the check. Any
-// failure logs "Errore richiesta ultima versione : " + the reason and gives
-// nothing; an answer that is not newer gives nothing as well.
+// The GET and the reading of the answer, with the log lines of the check (the
+// answer's first few hundred bytes only). Any failure logs
+// "Errore richiesta ultima versione : " + the reason and gives nothing; an
+// answer that is not newer gives nothing as well, and so does a newer one
+// without the SHA-256 the updater needs (one log line).
 std::optional<TReleaseVersionInfo> RichiediNuovaVersione(const TImpostazioniAggiornamento& impostazioni,
                                                          const QString& nomeComputer);
 
+// Whether the seven templates are all in cartellaTemplate (whatever their
+// version): the client can print with them.
+bool documentiPresenti(const QString& cartellaTemplate);
+
 // Starts the version updater of the installation folder with the download
 // address, the version and the digest, elevated only when the folder is not
-// writable.
+// writable. A failure's ResError tells the operator what was not done and why.
 TMxEsito RunVersionUpdater(const TReleaseVersionInfo& info, const QString& cartellaInstallazione);
 
 // One file of the area into place: written to a temporary name in the same
 // folder and renamed over the old one, so a failed download never leaves a
-// half-written template.
+// half-written template. totaleSecondi, when positive, replaces the total
+// time-out of the settings.
 TMxEsito AggiornaFile(const QString& fileUrlSource, const QString& filePathDest,
-                      const TImpostazioniAggiornamento& impostazioni);
+                      const TImpostazioniAggiornamento& impostazioni, long totaleSecondi = 0);
+
+// At most `massimo` bytes of an answer for the log, with its full size when
+// it was cut.
+QString estrattoPerLog(const QByteArray& risposta, int massimo = 300);
 
 // The seven templates from urlFile + "/update/files/" into cartellaTemplate
 // (the local "documents/templates/"), and the obsolete ones deleted. True when

@@ -5,6 +5,7 @@
 #include "foundation/cvlpath.h"
 #include "platform/avvioprogramma.h"
 #include "platform/rapportocrash.h"
+#include "session/aggiornamentoversione.h"
 #include "session/login.h"
 #include "session/managerparametri.h"
 #include "session/sessionlib.h"
@@ -83,7 +84,7 @@ void SegnalaSessioneInterrotta()
     interazione().showMessage(messaggio);
 }
 
-void RunClient(TClientModes mode, int param)
+bool RunClient(TClientModes mode, int param)
 {
     Log(QStringLiteral("Esecuzione del client: ") + QLatin1String(CvlCostanti::NomeEseguibileClient));
     const QString cartella = QCoreApplication::applicationDirPath();
@@ -95,8 +96,22 @@ void RunClient(TClientModes mode, int param)
     if (mode == TClientModes::Administrator)
         avvio.cartellaDaScrivere = CartellaTemplate::cartella();
     QString errore;
-    if (!platform::avviaProgramma(avvio, errore))
+    bool negata = false;
+    if (platform::avviaProgramma(avvio, errore, &negata))
+        return true;
+    if (negata) {
+        QString messaggio = QStringLiteral("Aggiornamento dei documenti di stampa non eseguito. ") + errore;
+        messaggio += AggiornamentoVersione::documentiPresenti(CartellaTemplate::cartella())
+            ? QStringLiteral("\nCorvane prosegue con i documenti già installati.")
+            : QStringLiteral("\nCorvane prosegue, ma senza i documenti di stampa le etichette non potranno essere "
+                             "stampate finché l'aggiornamento non sarà eseguito.");
+        Log(messaggio);
+        interazione().showMessage(messaggio);
+    } else {
+        Log(QStringLiteral("Errore: ") + errore);
         interazione().showMessage(QStringLiteral("Errore: ") + errore);
+    }
+    return false;
 }
 
 TLoginForm::TLoginForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -282,8 +297,10 @@ bool TLoginForm::InizializzaSessioneNonAutenticata(const QStringList& argomenti)
             Log(QStringLiteral("File documents non aggiornati: nuovo tentativo al prossimo avvio"));
         } else {
             Log(QStringLiteral("File documents non aggiornati. Riavvio Corvane in modalita amministratore."));
-            RunClient(TClientModes::Administrator, modalitaDocumenti);
-            return false;
+            // Refused or impossible: the operator has read why, and goes on
+            // to the login with the templates there are.
+            if (RunClient(TClientModes::Administrator, modalitaDocumenti))
+                return false;
         }
     }
     if (n == 1 && p == modalitaDocumenti) {

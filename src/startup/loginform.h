@@ -70,5 +70,6 @@ QString messaggioSessioneInterrotta(const QString& rapporto);
 void SegnalaSessioneInterrotta();
 
 // Starts a new instance of the client with one argument; Administrator asks
-// for elevated rights where the desktop offers them.
-void RunClient(TClientModes mode, int param);
+// for elevated rights where the desktop offers them. False when it did not
+// start: the operator has read why in a message box, and the log has it.
+bool RunClient(TClientModes mode, int param);

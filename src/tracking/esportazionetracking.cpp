@@ -168,7 +168,7 @@ TMxEsito EsportaTrackingDataInExcel(const std::vector<TBeanSpedizione*>& spedizi
     Workbook wb(workbook_new_opt(percorso.constData(), &opzioni));
     if (!wb)
         return fallita(QStringLiteral("impossibile creare la cartella di lavoro"));
-    lxw_worksheet* foglio = workbook_add_worksheet(wb.get(), nullptr);
+    lxw_worksheet* foglio = workbook_add_worksheet(wb.get(), "Tracciamento spedizioni");
     lxw_format* intestazione = workbook_add_format(wb.get());
     format_set_bold(intestazione);
     format_set_italic(intestazione);

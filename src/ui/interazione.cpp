@@ -43,15 +43,75 @@ QMessageBox::Icon iconaMessaggio(const QString& text)
     return QMessageBox::Information;
 }
 
+// Longer than this, a text shows its start in the box and its whole in the details.
+constexpr int kMassimoInEvidenza = 1200;
+constexpr int kInizioInEvidenza = 700;
+// A run of characters without a blank longer than this gets break opportunities.
+constexpr int kParolaLunga = 30;
+
+// A zero-width space after each separator of a long path or address ('/',
+// '\\', '_', '-', '.', '?', '&', '='), and every kParolaLunga characters of a
+// run that has none, so that the box wraps it instead of cutting it.
+QString conInterruzioni(const QString& testo)
+{
+    static const QString separatori = QStringLiteral("/\\_-.?&=");
+    const QChar spazioZero(0x200B);
+    QString out;
+    out.reserve(testo.size() + testo.size() / 8);
+    for (qsizetype i = 0; i < testo.size();) {
+        if (testo.at(i).isSpace()) {
+            out += testo.at(i++);
+            continue;
+        }
+        qsizetype fine = i;
+        while (fine < testo.size() && !testo.at(fine).isSpace())
+            ++fine;
+        const QStringView parola = QStringView(testo).mid(i, fine - i);
+        if (parola.size() <= kParolaLunga) {
+            out += parola;
+        } else {
+            int dallUltima = 0;
+            for (qsizetype k = 0; k < parola.size(); ++k) {
+                const QChar c = parola.at(k);
+                out += c;
+                ++dallUltima;
+                // Never between the halves of a surrogate pair.
+                const bool ultimo = k + 1 == parola.size();
+                if (!ultimo && !c.isHighSurrogate()
+                    && (separatori.contains(c) || dallUltima >= kParolaLunga)) {
+                    out += spazioZero;
+                    dallUltima = 0;
+                }
+            }
+        }
+        i = fine;
+    }
+    return out;
+}
+
 } // namespace
+
+void preparaMessaggio(QMessageBox& box, const QString& text)
+{
+    QString inEvidenza = text;
+    if (text.size() > kMassimoInEvidenza) {
+        // Cut at a blank near the limit, and say where the rest is.
+        qsizetype taglio = text.lastIndexOf(QLatin1Char(' '), kInizioInEvidenza);
+        if (taglio < kInizioInEvidenza / 2)
+            taglio = kInizioInEvidenza;
+        inEvidenza = text.left(taglio) + QStringLiteral("… (testo completo nei dettagli)");
+        box.setDetailedText(text);
+    }
+    box.setTextFormat(Qt::PlainText);
+    box.setText(conInterruzioni(inEvidenza));
+}
 
 void InterazioneWidgets::showMessage(const QString& text)
 {
-    QMessageBox box(iconaMessaggio(text), QStringLiteral("Corvane"), text, QMessageBox::Ok, finestraAttiva());
+    QMessageBox box(iconaMessaggio(text), QStringLiteral("Corvane"), QString(), QMessageBox::Ok, finestraAttiva());
+    preparaMessaggio(box, text);
     // The operator can select and copy a path or an error text.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // Wide enough that the caption and short texts are never cut.
-    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 260px; }"));
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
     QApplication::restoreOverrideCursor();
@@ -59,8 +119,9 @@ void InterazioneWidgets::showMessage(const QString& text)
 
 bool InterazioneWidgets::chiediConferma(const QString& domanda)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Corvane"), domanda, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Corvane"), QString(), QMessageBox::Yes | QMessageBox::No,
                     finestraAttiva());
+    preparaMessaggio(box, domanda);
     box.setDefaultButton(QMessageBox::Yes);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Sì"));
     box.button(QMessageBox::No)->setText(QStringLiteral("No"));
@@ -72,7 +133,8 @@ bool InterazioneWidgets::chiediConferma(const QString& domanda)
 
 Interazione::SceltaModifiche InterazioneWidgets::chiediModifiche(const QString& domanda)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Corvane"), domanda, QMessageBox::NoButton, finestraAttiva());
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Corvane"), QString(), QMessageBox::NoButton, finestraAttiva());
+    preparaMessaggio(box, domanda);
     QPushButton* applica = box.addButton(QStringLiteral("Applica"), QMessageBox::AcceptRole);
     QPushButton* scarta = box.addButton(QStringLiteral("Scarta"), QMessageBox::DestructiveRole);
     QPushButton* annulla = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);

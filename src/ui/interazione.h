@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 // Everything the windows ask of the operator or of the desktop: message boxes,
@@ -40,6 +41,12 @@ public:
     void apriDocumento(const QString& percorsoOUrl) override;
     QString scegliCartella(QWidget* parent, const QString& titolo, const QString& cartellaIniziale) override;
 };
+
+// Puts a message into a box so that every word of it is shown: plain text,
+// long paths and addresses wrapped at their separators, and a very long text
+// (a server's or a library's) shortened in the box with its whole in the
+// box's details.
+void preparaMessaggio(QMessageBox& box, const QString& text);
 
 // The process-wide interaction; the default is InterazioneWidgets. The object
 // set is not owned; nullptr restores the default.

@@ -2,10 +2,12 @@
 
 #include "foundation/cvllogger.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -36,6 +38,8 @@ TMainForm::TMainForm(QString cartellaInstallazione, QWidget* parent)
     LabelActivityInProgress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     BtnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
     BtnChiudi->setObjectName(QStringLiteral("BtnChiudi"));
+    // Enter on the focused button presses it, as in a dialog.
+    BtnChiudi->setAutoDefault(true);
 
     auto* riga = new QHBoxLayout;
     riga->addWidget(LabelActivityInProgress, 1);
@@ -47,12 +51,16 @@ TMainForm::TMainForm(QString cartellaInstallazione, QWidget* parent)
     layout->addLayout(riga, 1);
 
     connect(BtnChiudi, &QPushButton::clicked, this, &TMainForm::BtnChiudiClick);
-    // Escape works as the button only while the button is there to press.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (BtnChiudi->isVisible())
-            BtnChiudi->click();
-    });
+    connect(esc, &QShortcut::activated, this, &TMainForm::RichiestaChiusura);
+    chiediConferma = [this](const QString& domanda) {
+        QMessageBox box(QMessageBox::Question, windowTitle(), domanda, QMessageBox::Yes | QMessageBox::No, this);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Sì"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("No"));
+        // Stopping is never the default: a stray Enter keeps the download going.
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
 
     TimerAggiornamento = new QTimer(this);
     TimerAggiornamento->setObjectName(QStringLiteral("TimerAggiornamento"));
@@ -80,6 +88,7 @@ void TMainForm::TimerAggiornamentoTimer()
     TimerAggiornamento->stop();
     const TMxEsito esito = m_updater.AggiornaVersione();
     if (esito.isOk) {
+        m_terminato = true;
         m_updater.RunClient(TClientParams::AggiornamentoCompletato);
         Log(QStringLiteral("Updater terminato"));
         emit terminato();
@@ -91,9 +100,50 @@ void TMainForm::TimerAggiornamentoTimer()
 
 void TMainForm::BtnChiudiClick()
 {
+    if (m_terminato)
+        return;
+    m_terminato = true;
     m_updater.RunClient(TClientParams::AggiornamentoFallito);
     Log(QStringLiteral("Updater terminato con errori"));
     emit terminato();
+}
+
+void TMainForm::RichiestaChiusura()
+{
+    if (m_terminato || m_domandaAperta)
+        return;
+    if (BtnChiudi->isVisible()) {
+        BtnChiudi->click();
+        return;
+    }
+    m_domandaAperta = true;
+    const bool ferma = chiediConferma(QStringLiteral(
+        "Interrompere l'aggiornamento? Corvane resterà alla versione attuale e verrà riavviato."));
+    m_domandaAperta = false;
+    if (!ferma || m_terminato || BtnChiudi->isVisible())
+        return;
+    Log(QStringLiteral("Aggiornamento interrotto dall'operatore"));
+    if (m_updater.isDownloadInCorso()) {
+        // The download ends through its own failure path, which shows "Chiudi".
+        m_updater.Annulla();
+    } else if (TimerAggiornamento->isActive()) {
+        TimerAggiornamento->stop();
+        mostraAttivita(QStringLiteral("Aggiornamento interrotto dall'operatore: nessun file è stato modificato"));
+        BtnChiudi->show();
+        BtnChiudi->setFocus();
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // Once the work is over the program's end closes the window; before, the
+    // close box is a request like Escape.
+    if (m_terminato) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    RichiestaChiusura();
 }
 
 void TMainForm::mostraAttivita(const QString& testo)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -12,8 +14,10 @@ class QTimer;
 
 // The updater's window: a borderless band with the version being installed,
 // the download progress and the current step. The update starts one second
-// after the window is created; on a failure "Chiudi" (or Escape) starts the
-// old client again and ends the program.
+// after the window is created; on a failure "Chiudi" (or Escape, or the close
+// box) starts the old client again and ends the program. While it downloads,
+// Escape or the close box asks whether to stop; stopping is a failure like
+// any other.
 class TMainForm final : public QWidget, private TVersionUpdater::Avanzamento {
     Q_OBJECT
 
@@ -26,6 +30,12 @@ public:
 
     void TimerAggiornamentoTimer();
     void BtnChiudiClick();
+    // Escape and the close box: "Chiudi" once the update has failed, else the
+    // question whether to stop it.
+    void RichiestaChiusura();
+
+    // The question; replaceable by tests that answer it.
+    std::function<bool(const QString& domanda)> chiediConferma;
 
     TVersionUpdater& updater() { return m_updater; }
 
@@ -39,9 +49,14 @@ signals:
     // The work is over: the program ends.
     void terminato();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void mostraAttivita(const QString& testo) override;
     void mostraProgresso(int percento) override;
 
     TVersionUpdater m_updater;
+    bool m_terminato = false;
+    bool m_domandaAperta = false;
 };

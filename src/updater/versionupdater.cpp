@@ -5,16 +5,22 @@
 #include "platform/avvioprogramma.h"
 #include "platform/httpget.h"
 #include "platform/inifile.h"
+#include "platform/trasferimento.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -45,6 +51,10 @@ TVersionUpdater::TVersionUpdater(QString cartellaInstallazione, Avanzamento& ava
 {
     operazioni.rinomina = rinominaFile;
     operazioni.avvia = avviaProcesso;
+    operazioni.apriDownload = [](QFile& file) {
+        // Unbuffered: a full disk shows at the write that meets it.
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    };
 }
 
 QString TVersionUpdater::percorso(const char* nome) const
@@ -76,6 +86,12 @@ void TVersionUpdater::LeggiImpostazioni()
         const int timeout = ini.readInteger(QStringLiteral("Url"), QStringLiteral("update_timeout"));
         if (timeout > 0)
             connectTimeoutMs = timeout;
+        if (const int v = ini.readInteger(QStringLiteral("Url"), QStringLiteral("download_stallo_secondi")); v > 0)
+            stallSeconds = v;
+        if (const int v = ini.readInteger(QStringLiteral("Url"), QStringLiteral("download_timeout_totale_secondi")); v > 0)
+            totalSeconds = v;
+        if (const int v = ini.readInteger(QStringLiteral("Url"), QStringLiteral("download_max_mib")); v > 0)
+            maxDownloadBytes = qint64(v) << 20;
     } catch (const std::exception& e) {
         Log(QStringLiteral("Errore nella lettura dell'INI file: ") + QString::fromUtf8(e.what()));
     }
@@ -98,34 +114,113 @@ bool TVersionUpdater::LeggiArgomenti(const QStringList& argomenti)
     return true;
 }
 
+qint64 TVersionUpdater::limiteDownload() const
+{
+    if (maxDownloadBytes > 0)
+        return maxDownloadBytes;
+    const qint64 attuale = QFileInfo(percorso(CvlCostanti::NomeEseguibileClient)).size();
+    return std::max<qint64>(qint64(64) << 20, attuale * 8);
+}
+
 TMxEsito TVersionUpdater::DownloadInstaller()
 {
     Log(QStringLiteral("TMainForm.DownloadInstaller - begin"));
     Log(QStringLiteral("Download della versione ") + versioneAggiornamento);
     TMxEsito esito;
     Log(QStringLiteral("Download in corso: ") + installerDownloadUrl);
+    const QString destinazione = percorso(kNomeInstaller);
+    QFile::remove(destinazione);
+    QFile file(destinazione);
+    if (!operazioni.apriDownload(file)) {
+        esito.ResError = QStringLiteral("Error ") + platform::erroreScritturaFile(file, errno);
+        Log(esito.ResError);
+        Log(QStringLiteral("TMainForm.DownloadInstaller - end"));
+        return esito;
+    }
     platform::HttpGetOptions opzioni;
     opzioni.soloHttps = true;
     opzioni.caFile = caFile;
-    opzioni.connectTimeoutMs = connectTimeoutMs;
+    opzioni.limiti.connectTimeoutMs = connectTimeoutMs;
+    opzioni.limiti.stallSeconds = stallSeconds;
+    opzioni.limiti.totalSeconds = totalSeconds;
+    opzioni.limiti.maxBytes = limiteDownload();
     opzioni.headers = {QStringLiteral("Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8")};
-    opzioni.progresso = [this](qint64 ricevuti, qint64 totali) {
-        m_avanzamento.mostraProgresso(totali > 0 ? int(std::clamp<qint64>(ricevuti * 100 / totali, 0, 100)) : -1);
-        return true;
+    // Straight to the disk: a large download never sits whole in memory,
+    // and a full disk is told as such.
+    opzioni.scrivi = [&file](const char* dati, qint64 n, QString& errore) {
+        errno = 0;
+        if (file.write(dati, n) == n)
+            return true;
+        errore = QStringLiteral("scrittura del file ") + kInstaller + QStringLiteral(" non riuscita: ")
+            + platform::erroreScritturaFile(file, errno);
+        return false;
     };
-    const platform::HttpGetResult r = platform::httpGet(installerDownloadUrl, opzioni);
-    if (!r.ok) {
-        esito.ResError = QStringLiteral("Error ") + r.errore;
+    auto percento = [](qint64 ricevuti, qint64 totali) {
+        return totali > 0 ? int(std::clamp<qint64>(ricevuti * 100 / totali, 0, 100)) : -1;
+    };
+    m_annullato = false;
+    m_downloadInCorso = true;
+    platform::HttpGetResult r;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        // The loop keeps the window answering: Escape or the close box can
+        // ask to stop while the transfer waits on the network.
+        std::atomic<int> ultimo{-2};
+        opzioni.progresso = [&](qint64 ricevuti, qint64 totali) {
+            ultimo = percento(ricevuti, totali);
+            return !m_annullato;
+        };
+        int mostrato = -2;
+        auto mostra = [&] {
+            const int p = ultimo;
+            if (p != -2 && p != mostrato) {
+                mostrato = p;
+                m_avanzamento.mostraProgresso(p);
+            }
+        };
+        QEventLoop attesa;
+        QTimer battito;
+        QObject::connect(&battito, &QTimer::timeout, mostra);
+        battito.start(100);
+        std::thread lavoro([&] {
+            r = platform::httpGet(installerDownloadUrl, opzioni);
+            QMetaObject::invokeMethod(&attesa, [&attesa] { attesa.quit(); }, Qt::QueuedConnection);
+        });
+        attesa.exec();
+        lavoro.join();
+        battito.stop();
+        mostra();
+    } else {
+        opzioni.progresso = [&](qint64 ricevuti, qint64 totali) {
+            m_avanzamento.mostraProgresso(percento(ricevuti, totali));
+            return !m_annullato;
+        };
+        r = platform::httpGet(installerDownloadUrl, opzioni);
+    }
+    m_downloadInCorso = false;
+    if (m_annullato) {
+        esito.ResError = QStringLiteral("Error download interrotto dall'operatore");
+    } else if (!r.ok) {
+        esito.ResError = QStringLiteral("Error ")
+            + (r.troppoGrande ? QStringLiteral("il file supera il limite di %1 byte").arg(opzioni.limiti.maxBytes)
+                              : r.errore);
     } else {
         Log(QStringLiteral("Salvataggio file: ") + kInstaller);
-        QSaveFile file(percorso(kNomeInstaller));
-        if (file.open(QIODevice::WriteOnly) && file.write(r.body) == r.body.size() && file.commit())
-            esito.isOk = true;
-        else
-            esito.ResError = QStringLiteral("Error ") + file.errorString();
+        errno = 0;
+        if (file.flush() && file.error() == QFileDevice::NoError) {
+            file.close();
+            if (file.error() == QFileDevice::NoError)
+                esito.isOk = true;
+        }
+        if (!esito.isOk)
+            esito.ResError = QStringLiteral("Error scrittura del file ") + kInstaller + QStringLiteral(" non riuscita: ")
+                + platform::erroreScritturaFile(file, errno);
     }
-    if (!esito.isOk)
+    file.close();
+    if (!esito.isOk) {
+        QFile::remove(destinazione);
         Log(esito.ResError);
+    }
     Log(QStringLiteral("TMainForm.DownloadInstaller - end"));
     return esito;
 }
@@ -189,7 +284,12 @@ TMxEsito TVersionUpdater::AggiornaVersione()
     const TMxEsito download = DownloadInstaller();
     m_avanzamento.mostraAttivita(QStringLiteral("Download completato"));
     if (!download.isOk) {
-        fallito(QStringLiteral("Errore durante il download della nuova versione all'url: ") + installerDownloadUrl);
+        // The reason in Italian after the address; "Error " is the log's own prefix.
+        QString motivo = download.ResError;
+        if (motivo.startsWith(QLatin1String("Error ")))
+            motivo = motivo.mid(6);
+        fallito(QStringLiteral("Errore durante il download della nuova versione all'url: ") + installerDownloadUrl
+                + QStringLiteral(" - ") + motivo);
     } else if (const TMxEsito verifica = VerificaInstaller(); !verifica.isOk) {
         fallito(verifica.ResError);
     } else {

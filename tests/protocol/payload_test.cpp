@@ -220,6 +220,14 @@ TEST(TBeanMeta, StandardDescriptions)
         EXPECT_EQ(m.descErrore, QString::fromUtf8(c.desc));
         EXPECT_EQ(m.infoErrore, QStringLiteral("x"));
     }
+    // What the operator reads: the server's English descriptions in Italian first.
+    TBeanMeta m;
+    m.setErrore(1, QStringLiteral("campo mancante"));
+    EXPECT_EQ(m.messaggioErrore(), QStringLiteral("Errore: Richiesta non valida (Bad request): campo mancante"));
+    m.setErrore(6, QStringLiteral("x"));
+    EXPECT_EQ(m.messaggioErrore(), QStringLiteral("Errore: Errore interno del server (Internal Server Error): x"));
+    m.setErrore(4, QStringLiteral("x"));
+    EXPECT_EQ(m.messaggioErrore(), QStringLiteral("Errore: Username o password non validi: x"));
 }
 
 TEST(TBeanMeta, BinaryLayout)

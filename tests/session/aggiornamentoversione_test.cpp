@@ -7,11 +7,15 @@
 #include "session/sessionlib.h"
 #include "support/ambiente.h"
 #include "support/aggiornamentisuite.h"
+#include "support/hostileserver.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <chrono>
 
 #include <memory>
 #include <stdexcept>
@@ -112,6 +116,7 @@ protected:
 
 TEST_F(AggiornamentoVersioneTest, versionAnswersOfTheService)
 {
+    area().scrivi(QStringLiteral("CorvaneClient"), QByteArrayLiteral("nuovo client\n"));
     const struct {
         const char* nome;
         QJsonObject risposta;
@@ -123,6 +128,10 @@ TEST_F(AggiornamentoVersioneTest, versionAnswersOfTheService)
          true},
         {"2.0", QJsonObject{{"latestMajorVersion", "2"}, {"latestMinorVersion", 0}, {"latestVersion", "2.0"}}, true},
         {"abc", QJsonObject{{"latestMajorVersion", "abc"}, {"latestMinorVersion", 99}}, false},
+        // Newer, but without the digest the updater needs: not offered.
+        {"senza impronta", QJsonObject{{"latestMajorVersion", 1}, {"latestMinorVersion", 34}, {"latestVersion", "1.34"},
+                                       {"file", "assente"}},
+         false},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -138,10 +147,13 @@ TEST_F(AggiornamentoVersioneTest, versionAnswersOfTheService)
     const QStringList righe = m_log.lines();
     const QString indirizzo = m_impostazioni.urlServizio
         + QStringLiteral("/update/getversion.php?major=1&minor=32&id=PC%20UFFICIO%20SPEDIZIONI");
-    EXPECT_EQ(righe.count(QStringLiteral("Invio richiesta ultima versione:")), 4);
-    EXPECT_EQ(righe.count(indirizzo), 4) << righe.join('\n').toStdString();
-    EXPECT_EQ(righe.count(QStringLiteral("Risposta dal server:")), 4);
+    EXPECT_EQ(righe.count(QStringLiteral("Invio richiesta ultima versione:")), 5);
+    EXPECT_EQ(righe.count(indirizzo), 5) << righe.join('\n').toStdString();
+    EXPECT_EQ(righe.count(QStringLiteral("Risposta dal server:")), 5);
     EXPECT_TRUE(righe.filter(QStringLiteral("Errore richiesta")).isEmpty());
+    EXPECT_EQ(righe.count(QStringLiteral("Versione 1.34 non proposta: la risposta non contiene l'impronta SHA-256 del "
+                                         "nuovo eseguibile")),
+              1);
 }
 
 // Every failure is one log line and no offer: the client starts normally.
@@ -158,7 +170,8 @@ TEST_F(AggiornamentoVersioneTest, failuresEndInOneLogLine)
         {"http in chiaro", QString(m_impostazioni.urlServizio).replace("https:", "http:"), certificato().cert,
          "non https"},
         {"autorita sconosciuta", m_impostazioni.urlServizio, QString(), "certificate"},
-        {"servizio assente", m_impostazioni.urlServizio + "/altro", certificato().cert, "404"},
+        {"servizio assente", m_impostazioni.urlServizio + "/altro", certificato().cert,
+         "risorsa non trovata sul server (HTTP 404)"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -228,11 +241,108 @@ TEST_F(AggiornamentoVersioneTest, settingsFromTheIniFile)
     EXPECT_EQ(i.urlFile, QStringLiteral("https://127.0.0.1:9"));
     EXPECT_EQ(i.connectTimeoutMs, 2000);
     EXPECT_EQ(i.caFile, QStringLiteral("/x.pem"));
+    EXPECT_EQ(i.stallSeconds, 5);
+    EXPECT_EQ(i.totalSeconds, 15);
+    EXPECT_EQ(i.maxRispostaBytes, qint64(4) << 20);
+    m_documenti.writeIni(QStringLiteral("[Url]\nupdate_stallo_secondi=3\nupdate_timeout_totale_secondi=9\n"
+                                        "update_max_risposta_kib=256\nupdate_timeout_documenti_secondi=40\n"));
+    i = av::impostazioniSessione();
+    EXPECT_EQ(i.stallSeconds, 3);
+    EXPECT_EQ(i.totalSeconds, 9);
+    EXPECT_EQ(i.maxRispostaBytes, qint64(256) << 10);
+    EXPECT_EQ(i.totaleDocumentiSeconds, 40);
     m_documenti.writeIni(QStringLiteral("[Url]\nserver=https://api.corvane.it:10443\nupdate_files=https://files\n"));
     i = av::impostazioniSessione();
     EXPECT_EQ(i.urlServizio, QLatin1String(av::kUrlPredefinito));
     EXPECT_EQ(i.urlFile, QStringLiteral("https://files"));
     EXPECT_EQ(i.connectTimeoutMs, 20000);
+}
+
+// A version service that misbehaves: each way ends within its limits in one
+// log line with the reason in Italian, the log never holds more than the
+// first few hundred bytes of an answer, and the client starts normally.
+struct CasoOstile {
+    const char* nome;
+    HostileServer::Modo modo;
+    std::chrono::milliseconds passo;
+    QByteArray corpo;
+    const char* motivo; // in the "Errore richiesta ultima versione" line
+    qint64 entroMs;
+};
+
+TEST_F(AggiornamentoVersioneTest, hostileVersionServiceEndsWithinItsLimits)
+{
+    using Modo = HostileServer::Modo;
+    using namespace std::chrono_literals;
+    const QByteArray html = "<html>" + QByteArray(200000, 'x') + "</html>";
+    const CasoOstile casi[] = {
+        {"silenzio", Modo::Silenzio, 1s, {}, "il server ha smesso di inviare dati", 6000},
+        // Two bytes a second never stall: the total time-out ends it.
+        {"goccia", Modo::Goccia, 500ms, {}, "tempo massimo del trasferimento superato", 7000},
+        {"risposta infinita", Modo::Infinita, 1s, {}, "risposta oltre il limite di 1048576 byte", 6000},
+        {"lunghezza enorme annunciata", Modo::Annunciata, 1s, {}, "risposta oltre il limite di 1048576 byte", 6000},
+        {"pagina non JSON", Modo::Corpo, 1s, html, "risposta non valida", 6000},
+    };
+    for (const CasoOstile& c : casi) {
+        SCOPED_TRACE(c.nome);
+        HostileServer server(c.modo, c.passo, c.corpo, certificato().cert, certificato().key);
+        LogCapture log;
+        TImpostazioniAggiornamento impostazioni = m_impostazioni;
+        impostazioni.urlServizio = QString::fromStdString(server.baseUrl());
+        impostazioni.stallSeconds = 2;
+        impostazioni.totalSeconds = 4;
+        impostazioni.maxRispostaBytes = qint64(1) << 20;
+        QElapsedTimer tempo;
+        tempo.start();
+        EXPECT_FALSE(av::RichiediNuovaVersione(impostazioni, QStringLiteral("UFFICIO")).has_value());
+        EXPECT_LT(tempo.elapsed(), c.entroMs);
+        const QStringList errori = log.lines().filter(QStringLiteral("Errore richiesta ultima versione : "));
+        ASSERT_EQ(errori.size(), 1) << log.text().toStdString();
+        EXPECT_TRUE(errori[0].contains(QLatin1String(c.motivo))) << errori[0].toStdString();
+        // No line of the log holds a large piece of the answer.
+        for (const QString& riga : log.lines())
+            EXPECT_LT(riga.size(), 600) << riga.left(80).toStdString();
+        EXPECT_LT(server.inviati(), qint64(16) << 20);
+    }
+}
+
+// The same server silent for the template update: all seven are attempted
+// within the whole update's time, none is written, the version stays.
+TEST_F(AggiornamentoVersioneTest, silentFileAreaEndsTheTemplateUpdate)
+{
+    HostileServer server(HostileServer::Modo::Silenzio, std::chrono::seconds(1), {}, certificato().cert,
+                         certificato().key);
+    QTemporaryDir installazione;
+    const QString cartella = installazione.path() + QStringLiteral("/documents/templates/");
+    m_documenti.writeIni(QStringLiteral("[Versione]\ndocuments=4\n"));
+    SetSessionLib(std::make_unique<TSessionLib>());
+    SetManagerParametri(std::make_unique<TManagerParametri>());
+    ASSERT_TRUE(ManagerParametri()->LoadParametriDaIniFile().isOk);
+    TImpostazioniAggiornamento impostazioni = m_impostazioni;
+    impostazioni.urlFile = QString::fromStdString(server.baseUrl());
+    impostazioni.stallSeconds = 1;
+    impostazioni.totaleDocumentiSeconds = 4;
+    QElapsedTimer tempo;
+    tempo.start();
+    EXPECT_FALSE(av::AggiornaDocumenti(impostazioni, cartella));
+    EXPECT_LT(tempo.elapsed(), 9000);
+    const QStringList righe = m_log.lines();
+    EXPECT_EQ(righe.filter(QStringLiteral("Aggiornamento file: ")).size(), 7);
+    EXPECT_EQ(righe.filter(QStringLiteral("Errore aggiornamento file: ")).size(), 7) << m_log.text().toStdString();
+    EXPECT_FALSE(righe.filter(QStringLiteral("tempo massimo dell'aggiornamento dei documenti esaurito")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(cartella + QStringLiteral("A4_4/TemplatePdf_LabelSda.txt")));
+    EXPECT_EQ(SessionLib()->versioneDocuments, 4);
+    SetManagerParametri(nullptr);
+    SetSessionLib(nullptr);
+}
+
+TEST(EstrattoPerLog, keepsTheStartAndTellsTheSize)
+{
+    EXPECT_EQ(av::estrattoPerLog("{\"a\":1}"), QStringLiteral("{\"a\":1}"));
+    const QByteArray lungo = QByteArray(299, 'a') + "àèì" + QByteArray(1000, 'b');
+    const QString e = av::estrattoPerLog(lungo);
+    // Cut before the accented letter that would straddle the limit.
+    EXPECT_EQ(e, QString(299, QLatin1Char('a')) + QStringLiteral("... (1305 byte in tutto)"));
 }
 
 } // namespace

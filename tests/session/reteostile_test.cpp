@@ -11,6 +11,7 @@
 
 #include "support/ambiente.h"
 #include "support/hostileserver.h"
+#include "platform/trasferimento.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,59 @@ TEST(ReteOstileLoop, TheEventLoopKeepsTurningDuringACall)
     EXPECT_FALSE(esito.isOk);
     EXPECT_EQ(esito.ResError, QString::fromUtf8(kErroreConnessione));
     EXPECT_GT(battiti, 10);
+}
+
+// Every failure a transfer can meet reads in Italian first, with the
+// library's or server's own text after it for support.
+TEST(ErroriTrasferimento, ItalianFirstThenTheOriginal)
+{
+    const struct {
+        CURLcode codice;
+        const char* testo;
+        const char* atteso;
+    } casi[] = {
+        {CURLE_OPERATION_TIMEDOUT, "Operation too slow. Less than 1 bytes/sec transferred the last 5 seconds",
+         "il server ha smesso di inviare dati (Operation too slow. Less than 1 bytes/sec transferred the last 5 seconds)"},
+        {CURLE_OPERATION_TIMEDOUT, "Operation timed out after 15001 milliseconds with 12 bytes received",
+         "tempo massimo del trasferimento superato (Operation timed out after 15001 milliseconds with 12 bytes received)"},
+        {CURLE_OPERATION_TIMEDOUT, "Connection timed out after 20001 milliseconds",
+         "il server non ha accettato la connessione in tempo (Connection timed out after 20001 milliseconds)"},
+        {CURLE_COULDNT_CONNECT, "Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server",
+         "impossibile collegarsi al server (Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server)"},
+        {CURLE_COULDNT_RESOLVE_HOST, "", "indirizzo del server non trovato (Couldn't resolve host name)"},
+        {CURLE_PEER_FAILED_VERIFICATION, "SSL certificate problem: self-signed certificate",
+         "il certificato del server non è riconosciuto: connessione sicura rifiutata (SSL certificate problem: "
+         "self-signed certificate)"},
+        {CURLE_RECV_ERROR, "Recv failure: Connection reset by peer",
+         "la connessione con il server si è interrotta (Recv failure: Connection reset by peer)"},
+        {CURLE_PARTIAL_FILE, "", "la connessione con il server si è interrotta (Transferred a partial file)"},
+        {CURLE_LOGIN_DENIED, "Access denied: 530", "accesso negato: utente o password non validi (Access denied: 530)"},
+        {CURLE_UNKNOWN_OPTION, "", "errore di comunicazione con il server (An unknown option was passed in to libcurl)"},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(platform::erroreCurl(c.codice, QString::fromUtf8(c.testo)), QString::fromUtf8(c.atteso)) << c.atteso;
+    EXPECT_EQ(platform::erroreStatoHttp(400), QStringLiteral("richiesta non valida (HTTP 400)"));
+    EXPECT_EQ(platform::erroreStatoHttp(503), QStringLiteral("servizio temporaneamente non disponibile (HTTP 503)"));
+    EXPECT_EQ(platform::erroreStatoHttp(599), QStringLiteral("errore del server (HTTP 599)"));
+    EXPECT_EQ(platform::erroreStatoHttp(500, QStringLiteral("The requested URL returned error: 500")),
+              QStringLiteral("errore interno del server (The requested URL returned error: 500)"));
+    EXPECT_EQ(platform::testoServerInItaliano(QStringLiteral("Bad request")),
+              QStringLiteral("Richiesta non valida (Bad request)"));
+    EXPECT_EQ(platform::testoServerInItaliano(QStringLiteral("Ordine non trovato")), QStringLiteral("Ordine non trovato"));
+}
+
+// A remote call's error (what its "Error call" log line shows) tells the
+// reason in Italian before libcurl's text.
+TEST(ErroriTrasferimento, RemoteCallErrorIsItalianFirst)
+{
+    HostileServer server(Modo::Silenzio);
+    TOpzioniPost opzioni;
+    opzioni.url = QByteArray::fromStdString(server.baseUrl() + "/listparametri");
+    opzioni.stallSeconds = 1;
+    const TEsitoPost esito = postHttp(opzioni);
+    EXPECT_FALSE(esito.ok);
+    EXPECT_TRUE(esito.errore.startsWith(QStringLiteral("il server ha smesso di inviare dati (Operation too slow")))
+        << esito.errore.toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "startup/loginform.h"
 #include "support/aggiornamenti.h"
 #include "support/finestre.h"
+#include "support/hostileserver.h"
 #include "ui/hooks.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <chrono>
 
 namespace {
 
@@ -149,6 +152,30 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("Errore richiesta ultima versione : ")), 1);
         QVERIFY(log.contains(QStringLiteral("Invio richiesta ultima versione:")));
         QVERIFY(!log.contains(QStringLiteral("File documents non aggiornati")));
+        QVERIFY(interazione.messaggi.isEmpty());
+    }
+
+    // An update server that accepts and never answers: with the default
+    // limits the login window opens within a few seconds, after one log line.
+    void silentUpdateServerStartsWithinSeconds()
+    {
+        aggiornamenti::CertificatoTls certificato;
+        if (!certificato.ok)
+            QSKIP("openssl non disponibile per creare il certificato");
+        HostileServer server(HostileServer::Modo::Silenzio, std::chrono::seconds(1), {}, certificato.cert,
+                             certificato.key);
+        InterazioneRegistrata interazione;
+        m_documenti->scriviIni(QStringLiteral("[Url]\nserver=https://127.0.0.1:1\nupdate=%1\nca_file=%2\n"
+                                              "[Versione]\ndocuments=5\n")
+                                   .arg(QString::fromStdString(server.baseUrl()), certificato.cert));
+        InstallaAggiornamenti();
+        TLoginForm login;
+        QElapsedTimer tempo;
+        tempo.start();
+        QVERIFY(login.InizializzaSessioneNonAutenticata({}));
+        QVERIFY2(tempo.elapsed() < 8000, qPrintable(QString::number(tempo.elapsed())));
+        const QString log = m_documenti->log();
+        QCOMPARE(log.count(QStringLiteral("Errore richiesta ultima versione : il server ha smesso di inviare dati")), 1);
         QVERIFY(interazione.messaggi.isEmpty());
     }
 

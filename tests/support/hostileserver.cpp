@@ -1,5 +1,11 @@
 #include "support/hostileserver.h"
 
+#include <QFile>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -7,6 +13,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -44,9 +51,63 @@ QByteArray bombaZlib(qint64 zeri, const QByteArray& prefisso)
     return out;
 }
 
-HostileServer::HostileServer(Modo modo, std::chrono::milliseconds passo, QByteArray corpo)
+// One accepted connection, plain or TLS, on a non-blocking socket.
+struct HostileServer::Connessione {
+    int fd = -1;
+    SSL* ssl = nullptr;
+    ~Connessione()
+    {
+        if (ssl)
+            SSL_free(ssl);
+    }
+    // Bytes read, 0 for nothing yet, -1 once the peer is gone.
+    ssize_t leggi(char* buf, size_t n, short& attesa)
+    {
+        attesa = POLLIN;
+        if (!ssl) {
+            const ssize_t r = recv(fd, buf, n, 0);
+            return r > 0 ? r : (r < 0 && errno == EAGAIN ? 0 : -1);
+        }
+        const int r = SSL_read(ssl, buf, int(n));
+        if (r > 0)
+            return r;
+        const int e = SSL_get_error(ssl, r);
+        if (e == SSL_ERROR_WANT_WRITE)
+            attesa = POLLOUT;
+        return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE ? 0 : -1;
+    }
+    ssize_t scrivi(const char* data, size_t n, short& attesa)
+    {
+        attesa = POLLOUT;
+        if (!ssl) {
+            const ssize_t w = send(fd, data, n, MSG_NOSIGNAL);
+            return w > 0 ? w : (w < 0 && errno == EAGAIN ? 0 : -1);
+        }
+        const int w = SSL_write(ssl, data, int(n));
+        if (w > 0)
+            return w;
+        const int e = SSL_get_error(ssl, w);
+        if (e == SSL_ERROR_WANT_READ)
+            attesa = POLLIN;
+        return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE ? 0 : -1;
+    }
+};
+
+HostileServer::HostileServer(Modo modo, std::chrono::milliseconds passo, QByteArray corpo, const QString& certificato,
+                             const QString& chiave)
     : m_modo(modo), m_passo(passo), m_corpo(std::move(corpo))
 {
+    if (!certificato.isEmpty()) {
+        SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+        if (!ctx || SSL_CTX_use_certificate_chain_file(ctx, QFile::encodeName(certificato).constData()) != 1
+            || SSL_CTX_use_PrivateKey_file(ctx, QFile::encodeName(chiave).constData(), SSL_FILETYPE_PEM) != 1) {
+            SSL_CTX_free(ctx);
+            throw std::runtime_error("server ostile: certificato TLS non utilizzabile");
+        }
+        // The same SSL_write may be retried with a shorter rest.
+        SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        m_tls = ctx;
+    }
     m_listen = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -72,6 +133,7 @@ HostileServer::~HostileServer()
     for (auto& c : t)
         c.join();
     close(m_listen);
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_tls));
 }
 
 void HostileServer::accetta()
@@ -102,44 +164,68 @@ bool HostileServer::attendi(std::chrono::milliseconds ms)
     return !m_stop;
 }
 
-bool HostileServer::scrivi(int fd, const char* data, size_t n)
+bool HostileServer::scrivi(Connessione& c, const char* data, size_t n)
 {
+    short attesa = POLLOUT;
     while (n > 0) {
-        pollfd p{fd, POLLOUT, 0};
         if (m_stop)
             return false;
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        const ssize_t w = send(fd, data, n, MSG_NOSIGNAL);
-        if (w <= 0)
+        const ssize_t w = c.scrivi(data, n, attesa);
+        if (w < 0)
             return false;
+        if (w == 0) {
+            pollfd p{c.fd, attesa, 0};
+            poll(&p, 1, 50);
+            continue;
+        }
         data += w;
         n -= size_t(w);
     }
     return true;
 }
 
-void HostileServer::leggiRichiesta(int fd)
+void HostileServer::leggiRichiesta(Connessione& c)
 {
     std::string r;
     char buf[65536];
     auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!m_stop && std::chrono::steady_clock::now() < fine) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) {
-            if (r.find("\r\n\r\n") != std::string::npos)
-                return;
+        short attesa = POLLIN;
+        const ssize_t n = c.leggi(buf, sizeof buf, attesa);
+        if (n < 0)
+            return;
+        if (n > 0) {
+            r.append(buf, size_t(n));
             continue;
         }
-        const ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
+        if (r.find("\r\n\r\n") != std::string::npos)
             return;
-        r.append(buf, size_t(n));
+        pollfd p{c.fd, attesa, 0};
+        poll(&p, 1, 50);
     }
 }
 
-void HostileServer::servi(int fd)
+void HostileServer::servi(int socket)
 {
+    fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
+    Connessione fd;
+    fd.fd = socket;
+    if (m_tls) {
+        fd.ssl = SSL_new(static_cast<SSL_CTX*>(m_tls));
+        SSL_set_fd(fd.ssl, socket);
+        const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            const int r = SSL_accept(fd.ssl);
+            if (r == 1)
+                break;
+            const int e = SSL_get_error(fd.ssl, r);
+            if ((e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) || m_stop
+                || std::chrono::steady_clock::now() > fine)
+                return;
+            pollfd p{socket, short(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+            poll(&p, 1, 50);
+        }
+    }
     leggiRichiesta(fd);
     switch (m_modo) {
     case Modo::Silenzio:

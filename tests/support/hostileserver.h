@@ -3,9 +3,12 @@
 // A loopback HTTP server that misbehaves on purpose, for the client's limits:
 // it accepts and then says nothing, trickles one byte at a time, sends an
 // endless or oversized answer, or a compression bomb. Port 0, one thread per
-// connection; the destructor closes everything.
+// connection; the destructor closes everything. Given a certificate and its
+// key (PEM files), it misbehaves over TLS, for the clients that accept https
+// only.
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -29,28 +32,32 @@ public:
         Corpo,         // answers `corpo` whole (e.g. a compression bomb)
     };
 
-    explicit HostileServer(Modo modo, std::chrono::milliseconds passo = std::chrono::seconds(1), QByteArray corpo = {});
+    explicit HostileServer(Modo modo, std::chrono::milliseconds passo = std::chrono::seconds(1), QByteArray corpo = {},
+                           const QString& certificato = {}, const QString& chiave = {});
     ~HostileServer();
 
     HostileServer(const HostileServer&) = delete;
     HostileServer& operator=(const HostileServer&) = delete;
 
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string baseUrl() const { return (m_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port); }
     // Bytes of answer body written so far, over all connections.
     qint64 inviati() const { return m_inviati; }
 
 private:
+    struct Connessione;
     void accetta();
     // Waits up to `ms` for the stop flag; false once stopping.
     bool attendi(std::chrono::milliseconds ms);
-    bool scrivi(int fd, const char* data, size_t n);
+    bool scrivi(Connessione& c, const char* data, size_t n);
     // Reads the head of the request and as much body as arrives quickly.
-    void leggiRichiesta(int fd);
+    void leggiRichiesta(Connessione& c);
     void servi(int fd);
 
     Modo m_modo;
     std::chrono::milliseconds m_passo;
     QByteArray m_corpo;
+    // SSL_CTX*, when serving TLS.
+    void* m_tls = nullptr;
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -525,7 +525,7 @@ for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):
                    "b": bool(c.font.b), "i": bool(c.font.i), "fill": c.fill.fill_type,
                    "top": c.border.top.style} for c in row])
 larghezze = {k: v.width for k, v in ws.column_dimensions.items()}
-print(json.dumps({"righe": ws.max_row, "colonne": ws.max_column, "celle": celle, "larghezze": larghezze}))
+print(json.dumps({"righe": ws.max_row, "colonne": ws.max_column, "celle": celle, "larghezze": larghezze, "foglio": ws.title}))
 )PY");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
@@ -534,6 +534,7 @@ print(json.dumps({"righe": ws.max_row, "colonne": ws.max_column, "celle": celle,
     const QJsonObject letto = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     ASSERT_EQ(letto[QStringLiteral("righe")].toInt(), 3);
     ASSERT_EQ(letto[QStringLiteral("colonne")].toInt(), 9);
+    EXPECT_EQ(letto[QStringLiteral("foglio")].toString(), QStringLiteral("Tracciamento spedizioni"));
     const QJsonArray celle = letto[QStringLiteral("celle")].toArray();
     const QStringList titoli = intestazioniEsportazioneTracking();
     for (int c = 0; c < 9; ++c) {

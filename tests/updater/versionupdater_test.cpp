@@ -8,11 +8,15 @@
 
 #include "support/ambiente.h"
 #include "support/aggiornamentisuite.h"
+#include "support/hostileserver.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QUrl>
+
+#include <chrono>
 
 #include <memory>
 
@@ -246,6 +250,84 @@ TEST_F(VersionUpdaterTest, downloadWithoutContentLength)
     ASSERT_FALSE(m_avanzamento.progresso.empty());
     EXPECT_TRUE(std::all_of(m_avanzamento.progresso.begin(), m_avanzamento.progresso.end(),
                             [](int p) { return p == -1; }));
+}
+
+// A download server that misbehaves: the download ends within its limits
+// through the failure path, with the reason in Italian; nothing is left on
+// disk and the old client is restarted with 2.
+TEST_F(VersionUpdaterTest, hostileDownloadEndsWithinItsLimits)
+{
+    using Modo = HostileServer::Modo;
+    using namespace std::chrono_literals;
+    const struct {
+        const char* nome;
+        Modo modo;
+        std::chrono::milliseconds passo;
+        const char* motivo;
+    } casi[] = {
+        {"silenzio", Modo::Silenzio, 1s, "il server ha smesso di inviare dati"},
+        {"goccia", Modo::Goccia, 200ms, "tempo massimo del trasferimento superato"},
+        {"download infinito", Modo::Infinita, 1s, "il file supera il limite di 4194304 byte"},
+        {"lunghezza enorme annunciata", Modo::Annunciata, 1s, "il file supera il limite di 4194304 byte"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        HostileServer server(c.modo, c.passo, {}, certificato().cert, certificato().key);
+        CartellaInstallazione cartella(clientVecchio());
+        const QString indirizzo = QString::fromStdString(server.baseUrl()) + QStringLiteral("/CorvaneClient");
+        auto u = updater(cartella, indirizzo, sha256(clientNuovo()));
+        u->stallSeconds = 2;
+        u->totalSeconds = 4;
+        u->maxDownloadBytes = qint64(4) << 20;
+        QElapsedTimer tempo;
+        tempo.start();
+        const TMxEsito esito = u->AggiornaVersione();
+        EXPECT_LT(tempo.elapsed(), 8000);
+        EXPECT_FALSE(esito.isOk);
+        EXPECT_TRUE(esito.ResError.startsWith(
+            QStringLiteral("Errore durante il download della nuova versione all'url: ") + indirizzo + " - "))
+            << esito.ResError.toStdString();
+        EXPECT_TRUE(esito.ResError.contains(QLatin1String(c.motivo))) << esito.ResError.toStdString();
+        EXPECT_EQ(m_avanzamento.attivita.last(), esito.ResError);
+        EXPECT_LT(server.inviati(), qint64(32) << 20);
+        EXPECT_FALSE(cartella.esiste("installer"));
+        u->RunClient(TClientParams::AggiornamentoFallito);
+        EXPECT_EQ(cartella.contenuto("CorvaneClient"), clientVecchio());
+        EXPECT_EQ(cartella.argomentiRicevuti(), QStringList{QStringLiteral("2")});
+    }
+}
+
+// A full disk is told as such (the kernel's own "no space" from /dev/full).
+TEST_F(VersionUpdaterTest, fullDiskSaysSo)
+{
+    CartellaInstallazione cartella(clientVecchio());
+    auto u = updater(cartella, url("CorvaneClient"), sha256(clientNuovo()));
+    u->operazioni.apriDownload = [](QFile& file) {
+        file.setFileName(QStringLiteral("/dev/full"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    };
+    const TMxEsito esito = u->AggiornaVersione();
+    EXPECT_FALSE(esito.isOk);
+    EXPECT_TRUE(esito.ResError.contains(QStringLiteral("spazio su disco esaurito"))) << esito.ResError.toStdString();
+    EXPECT_FALSE(esito.ResError.contains(QStringLiteral("sconosciuto"), Qt::CaseInsensitive));
+    EXPECT_EQ(cartella.contenuto("CorvaneClient"), clientVecchio());
+    EXPECT_FALSE(cartella.esiste("installer"));
+}
+
+// The size limit: a generous multiple of the installed client, never under 64 MiB.
+TEST_F(VersionUpdaterTest, sizeLimitFollowsTheInstalledClient)
+{
+    CartellaInstallazione piccola(clientVecchio());
+    EXPECT_EQ(TVersionUpdater(piccola.path(), m_avanzamento).limiteDownload(), qint64(64) << 20);
+    CartellaInstallazione grande(QByteArray(20 << 20, 'x'));
+    EXPECT_EQ(TVersionUpdater(grande.path(), m_avanzamento).limiteDownload(), qint64(160) << 20);
+    m_documenti.writeIni(QStringLiteral("[Url]\ndownload_stallo_secondi=7\ndownload_timeout_totale_secondi=99\n"
+                                        "download_max_mib=300\n"));
+    TVersionUpdater u(piccola.path(), m_avanzamento);
+    u.LeggiImpostazioni();
+    EXPECT_EQ(u.stallSeconds, 7);
+    EXPECT_EQ(u.totalSeconds, 99);
+    EXPECT_EQ(u.limiteDownload(), qint64(300) << 20);
 }
 
 } // namespace
