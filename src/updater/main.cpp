@@ -1,11 +1,13 @@
 #include "platform/traduzioni.h"
 #include "updater/mainform.h"
+#include "platform/coredump.h"
 
 #include <QApplication>
 #include <QDir>
 
 int main(int argc, char* argv[])
 {
+    platform::vietaCoreDump();
     QApplication app(argc, argv);
     platform::installaTraduzioniQt(app);
     QApplication::setApplicationName(QStringLiteral("Corvane Version Updater"));
