@@ -1,6 +1,7 @@
 // What hostile callers cost the dev server, measured on loopback.
 //   BM_CorpoJson/<corpo>/<credenziali>: one JSON request from the table below,
-//     without (0) or with (1) valid credentials; time per call, crescita_mb =
+//     without (0) or with (1) valid credentials, on a server of its own; time
+//     per call, crescita_mb =
 //     the server's peak resident memory during the call minus its resident
 //     memory before it, codice = the answer's code (4 without credentials, 1
 //     with: every body is past a limit). Each call comes from its own loopback
@@ -8,8 +9,8 @@
 //     stays out of the figure.
 //       0: 1,000,000 empty objects {} in a list, plain (3 MB)
 //       1: the same compressed (2_)
-//       2: 0.23 MB plain: 23 orders of 5,000 parcels {}
-//       3: 0.23 MB compressed (2_): one order of 120,000 numbered parcels
+//       2: 0.23 MB plain: 23 orders of 3,400 parcels {}
+//       3: 0.23 MB compressed (2_): one order of 45,000 numbered parcels
 //   BM_LentiENormali/<n>: n connections send their request a byte a second
 //     (and connect again when closed) while 20 threads make ordinary calls,
 //     each on a fresh connection, for 15 s; p50_ms, p99_ms, max_ms over all
@@ -80,10 +81,10 @@ std::string corpoJson(int caso, const std::string& credenziali)
     case 1: return comprimi("{" + credenziali + ",\"listBeanSpedizione\":[" + ripeti("{}", 1000000) + "]}");
     case 2:
         return "1_{" + credenziali + ",\"listBeanSpedizione\":["
-            + ripeti("{\"cvDbBeanSpedizione\":{\"listcollo\":[" + ripeti("{}", 5000) + "]}}", 23) + "]}";
+            + ripeti("{\"cvDbBeanSpedizione\":{\"listcollo\":[" + ripeti("{}", 3400) + "]}}", 23) + "]}";
     default: {
         std::string colli;
-        for (int i = 0; i < 120000; ++i)
+        for (int i = 0; i < 45000; ++i)
             colli += (i ? ",{\"cvDbid_collo\":" : "{\"cvDbid_collo\":") + std::to_string(i * 7919 % 1000003) + "}";
         return comprimi("{" + credenziali + ",\"listBeanSpedizione\":[{\"cvDbBeanSpedizione\":{\"listcollo\":[" + colli
                         + "]}}]}");
@@ -123,13 +124,14 @@ std::string posta(int port, const std::string& da, const std::string& path, cons
     return fine == std::string::npos ? std::string() : risposta.substr(fine + 4);
 }
 
-DevServerProcess* g_server = nullptr;
-
 void BM_CorpoJson(benchmark::State& state)
 {
     static int chiamata = 0;
     const int caso = int(state.range(0));
     const bool valide = state.range(1) == 1;
+    // A server of its own: memory freed by an earlier case would hide the growth.
+    DevServerProcess server;
+    DevServerProcess* const srv = &server;
     int codice = -1;
     double crescita = 0;
     size_t byte = 0;
@@ -143,13 +145,13 @@ void BM_CorpoJson(benchmark::State& state)
         byte = corpo.size();
         const std::string da = "127.0.0." + std::to_string(2 + chiamata % 250);
         if (valide) // the password checked once, as a caller's earlier calls would have
-            posta(g_server->port(), da, "/listservizisupplemento", "1_{" + credenziali + "}");
-        const double prima = mbDaStatus(g_server->pid(), "VmRSS:");
-        azzeraPicco(g_server->pid());
+            posta(srv->port(), da, "/listservizisupplemento", "1_{" + credenziali + "}");
+        const double prima = mbDaStatus(srv->pid(), "VmRSS:");
+        azzeraPicco(srv->pid());
         state.ResumeTiming();
-        const std::string risposta = posta(g_server->port(), da, "/insertspedizioni", corpo);
+        const std::string risposta = posta(srv->port(), da, "/insertspedizioni", corpo);
         state.PauseTiming();
-        crescita = std::max(crescita, mbDaStatus(g_server->pid(), "VmHWM:") - prima);
+        crescita = std::max(crescita, mbDaStatus(srv->pid(), "VmHWM:") - prima);
         TActionInsertSpedizioniResponse r;
         codice = r.deserializza(QString::fromStdString(risposta)).isOk ? r.beanMeta.codErrore : -1;
         state.ResumeTiming();
@@ -307,9 +309,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Avviso: limite dei file aperti %llu, servono almeno 8192 (ulimit -n)\n",
                      static_cast<unsigned long long>(nofile.rlim_cur));
     benchmark::Initialize(&argc, argv);
-    g_server = new DevServerProcess();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete g_server;
     return 0;
 }

@@ -120,10 +120,11 @@ TEST_F(CorvaneCliTest, PasswordFromStandardInputAndAWarningForTheCommandLine)
         CorvaneCli cli;
         const Esecuzione r = cli.documenti(docs.path()).password(QString()).esegui(base + c.opzioni, c.ingresso);
         EXPECT_EQ(r.codice, c.codice) << c.caso << ": " << r.err.toStdString();
-        if (*c.err == 0)
+        if (*c.err == 0) {
             EXPECT_TRUE(r.err.isEmpty()) << c.caso << ": " << r.err.toStdString();
-        else
+        } else {
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << c.caso << ": " << r.err.toStdString();
+        }
         EXPECT_EQ(r.err.contains(avviso), c.opzioni.contains(QStringLiteral("--password")) && c.codice != 2) << c.caso;
     }
 }

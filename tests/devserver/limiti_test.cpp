@@ -50,9 +50,23 @@ TActionInsertSpedizioniResponse inserisci(const std::string& url, const std::str
     TActionInsertSpedizioniResponse r;
     auto res = postRaw(url, "/insertspedizioni", corpo);
     EXPECT_TRUE(res);
-    if (res)
+    if (res) {
         EXPECT_TRUE(r.deserializza(QString::fromStdString(res->body)).isOk);
+    }
     return r;
+}
+
+// Letters and accents that compress as a real text does, not as a bomb.
+QString testoVario(qsizetype n)
+{
+    static const QString lettere = QStringLiteral("abcdefghilmnopqrstuvzàèéìòù ABCDEFGHILMNOPQRSTUVZ'.,");
+    QString t(n, Qt::Uninitialized);
+    uint32_t x = 12345;
+    for (qsizetype i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        t[i] = lettere[qsizetype((x >> 16) % uint32_t(lettere.size()))];
+    }
+    return t;
 }
 
 int connetti(int port)
@@ -258,7 +272,7 @@ TEST(DevServerLimiti, TextsLongerThanTheirColumnAreRefused)
             ordini.push_back(std::move(o));
         }
         // The second order carries the long text: the first must not stay either.
-        (ordini[1]->cvDbBeanSpedizione.*c.imposta)(QString(c.lunghezza, QChar(0x00E8)));
+        (ordini[1]->cvDbBeanSpedizione.*c.imposta)(testoVario(c.lunghezza));
         TActionInsertSpedizioniRequest req;
         req.listBeanSpedizione.lend(ordini);
         const auto resp = chiama<TActionInsertSpedizioniResponse>(server.baseUrl(), req);
