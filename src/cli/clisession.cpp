@@ -28,8 +28,10 @@ void aggiungiOpzioniServer(CommandLine& riga)
     riga.addValue({QStringLiteral("user")}, QStringLiteral("NOME"),
                   QStringLiteral("nome utente (predefinito: quello delle impostazioni)"));
     riga.addValue({QStringLiteral("password")}, QStringLiteral("PW"),
-                  QStringLiteral("password; meglio la variabile CORVANE_PASSWORD,\n"
-                                 "senza nessuna delle due vale quella memorizzata"));
+                  QStringLiteral("password (visibile agli altri utenti con ps: meglio --password-stdin\n"
+                                 "o la variabile CORVANE_PASSWORD); senza, vale quella memorizzata"));
+    riga.addFlag({QStringLiteral("password-stdin")},
+                 QStringLiteral("legge la password dalla prima riga dello standard input"));
     riga.addValue({QStringLiteral("ca-file")}, QStringLiteral("PEM"),
                   QStringLiteral("autorità di certificazione in più per un server privato"));
     riga.addValue({QStringLiteral("log")}, QStringLiteral("FILE"),
@@ -65,9 +67,37 @@ std::optional<int> leggiOpzioni(CommandLine& riga, const QStringList& args, CliO
     for (const auto& v : valori)
         if (riga.isSet(QLatin1String(v.nome)))
             options.*v.campo = riga.value(QLatin1String(v.nome));
+    if (riga.isSet(QStringLiteral("password-stdin"))) {
+        if (riga.isSet(QStringLiteral("password")))
+            return erroreUso(riga, err, QStringLiteral("Errore: indicare la password con --password oppure con --password-stdin, non con entrambe"));
+        const std::optional<QString> letta = leggiPasswordDa(stdin);
+        if (!letta)
+            return erroreUso(riga, err, QStringLiteral("Errore: nessuna password sullo standard input (--password-stdin)"));
+        options.password = *letta;
+    } else if (riga.isSet(QStringLiteral("password"))) {
+        printText(err, QStringLiteral("Avviso: la password passata con --password è visibile a ogni utente del computer "
+                                      "(ps); usare --password-stdin o la variabile CORVANE_PASSWORD\n"));
+    }
     options.json = riga.isSet(QStringLiteral("json"));
     options.rest = riga.positionalArguments();
     return std::nullopt;
+}
+
+std::optional<QString> leggiPasswordDa(FILE* in)
+{
+    // One line, as `read` or a here-string gives it; the line break is not
+    // part of the password.
+    QByteArray riga;
+    for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) {
+        riga.append(char(c));
+        if (riga.size() > 4096)
+            return std::nullopt;
+    }
+    if (riga.endsWith('\r'))
+        riga.chop(1);
+    if (riga.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(riga);
 }
 
 namespace {

@@ -26,12 +26,15 @@ struct CliOptions {
 // The command line of one verb: "Uso: corvane <command> <verb> <arguments> [opzioni]".
 CommandLine rigaVerbo(const QString& comandoEVerbo, const QString& argomenti, const QString& descrizione);
 // Adds the options of the commands that talk to the server (--server, --customer,
-// --user, --password, --ca-file, --log).
+// --user, --password, --password-stdin, --ca-file, --log).
 void aggiungiOpzioniServer(CommandLine& riga);
 // Reads the verb's command line into `options`; nullopt to go on, otherwise the
 // exit code once the help (0, on `out`) or the error and the usage (2, on `err`)
 // are printed.
 std::optional<int> leggiOpzioni(CommandLine& riga, const QStringList& args, CliOptions& options, FILE* out, FILE* err);
+// The password on the first line of `in` (--password-stdin), without its line
+// break; nullopt when there is none.
+std::optional<QString> leggiPasswordDa(FILE* in);
 // Prints the error and the verb's usage on `err`; returns exit code 2.
 int erroreUso(const CommandLine& riga, FILE* err, const QString& errore = {});
 

@@ -5,6 +5,7 @@
 #include "cli/payloadcommand.h"
 #include "cli/sessioncommands.h"
 #include "cli/trackingcommands.h"
+#include "platform/coredump.h"
 
 #include "foundation/cvlcostanti.h"
 
@@ -108,6 +109,7 @@ int aiutoOErrore(const CommandLine& riga, const QString& parola)
 
 int main(int argc, char** argv)
 {
+    platform::vietaCoreDump();
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString nome = args.value(0);

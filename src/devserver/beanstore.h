@@ -7,11 +7,13 @@
 // unassigned. Table and column names come from the compiled table description
 // only; every value travels as a bound parameter.
 
+#include "devserver/limiticolonne.h"
 #include "devserver/sqlitedb.h"
 #include "model/dbbeans.h"
 #include "model/filtri.h"
 
 #include <QDate>
+
 #include <QDateTime>
 
 #include <string>
@@ -157,11 +159,20 @@ template <class B> std::string selectColumnsSql(const char* alias = "s")
     return sql;
 }
 
+// Every assigned text must fit its column (limiticolonne::TTestoTroppoLungo otherwise).
+template <class B> void checkTextSizes(const std::vector<ColumnRef>& refs)
+{
+    for (const ColumnRef& r : refs)
+        if (r.info->kind == CvColKind::Str && *r.assigned)
+            limiticolonne::controlla(B::tableName, r.info->name, *static_cast<const QString*>(r.value));
+}
+
 // Inserts the assigned columns; the id column is taken only when keepId.
 // Returns the new row id.
 template <class B> int insertRow(TSqliteDb& db, B& bean, bool keepId = false)
 {
     auto refs = columnsOf(bean);
+    checkTextSizes<B>(refs);
     std::string cols, marks;
     std::vector<TSqlValue> values;
     for (size_t i = 0; i < refs.size(); ++i) {
@@ -192,6 +203,7 @@ template <class B> int insertRow(TSqliteDb& db, B& bean, bool keepId = false)
 template <class B> int updateRow(TSqliteDb& db, B& bean)
 {
     auto refs = columnsOf(bean);
+    checkTextSizes<B>(refs);
     std::string set;
     std::vector<TSqlValue> values;
     for (size_t i = 1; i < refs.size(); ++i) {

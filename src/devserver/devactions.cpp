@@ -2,6 +2,7 @@
 
 #include "devserver/beanstore.h"
 #include "devserver/codificarisposta.h"
+#include "devserver/esamejson.h"
 #include "devserver/ordinicsv.h"
 #include "devserver/passwordhash.h"
 #include "foundation/zlibbase64.h"
@@ -323,6 +324,7 @@ int inserisciSpedizione(TSqliteDb& db, const TDevActions::Utente& u, TBeanSpediz
     if (!statoOrdineValido(s.cvDbid_spedizione_stato))
         rifiuto(QStringLiteral("Stato %1 non valido").arg(s.cvDbid_spedizione_stato));
     controllaColli(s);
+    controllaLista(o.listServiziSupplementi, "listServiziSupplementi");
     if (!s.assignedid_corriere)
         s.setCvDbid_corriere(kCorriereSda);
     if (!s.assignedid_account_corriere) {
@@ -366,6 +368,7 @@ std::unique_ptr<TCvDbBeanspedizione> aggiornaSpedizione(TSqliteDb& db, const TDe
     s.setCvDbumod(u.username);
     updateRow(db, s);
     if (sostituisciServizi) {
+        controllaLista(o.listServiziSupplementi, "listServiziSupplementi");
         auto del = db.prepare("DELETE FROM spedizione_servizio_supplemento WHERE id_spedizione = ?");
         del.bindInt(1, id);
         del.step();
@@ -608,6 +611,15 @@ std::optional<TBeanAutenticazione> credenzialiIniziali(QByteArrayView testo)
     }
 }
 
+// What one JSON request may build: the list limit of every action, and
+// room for the largest list of whole orders the client sends.
+const TLimitiJson& limitiJson()
+{
+    static const TLimitiJson limiti{TDevActions::kMaxElementi, TDevActions::kMaxOggettiJson, CvlStream::kMaxDepth,
+                                    TDevActions::kMaxDecodificata};
+    return limiti;
+}
+
 } // namespace
 
 template <class Req, class Resp, class Fn>
@@ -640,6 +652,22 @@ std::string TDevActions::run(const std::string& body, const std::string& peer, F
                 CvlStream stream = zlibBase64ToStream(testo.sliced(2), kMaxDecodificata);
                 req->deserializeInternalObjects(stream);
             } else {
+                // JSON requests: a streaming look picks out the credentials and
+                // checks them, then checks that the whole text is sound and
+                // within the limits; only then is anything built from it.
+                const bool compresso = testo.startsWith("2_");
+                const QByteArrayView testoJson = compresso || testo.startsWith("1_") ? testo.sliced(2) : testo;
+                auto esame = TEsameJson::esamina(testoJson, compresso, true, limitiJson());
+                if (!esame.errore.isEmpty())
+                    return fallisci(int(TCodiciErrore::BAD_REQUEST), esame.errore.left(300));
+                if (!autenticaDa(peer, esame.credenziali.value_or(TBeanAutenticazione{}), utente))
+                    return fallisci(int(TCodiciErrore::AUTENTICAZIONE_INVALIDA), QString());
+                autenticato = true;
+                if (!esame.completo) {
+                    esame = TEsameJson::esamina(testoJson, compresso, false, limitiJson());
+                    if (!esame.errore.isEmpty())
+                        return fallisci(int(TCodiciErrore::BAD_REQUEST), esame.errore.left(300));
+                }
                 QString json;
                 if (testo.startsWith("2_"))
                     json = QStringLiteral("1_")
@@ -667,6 +695,8 @@ std::string TDevActions::run(const std::string& body, const std::string& peer, F
         return risposta;
     } catch (const TActionError& e) {
         return fallisci(e.code, e.info);
+    } catch (const limiticolonne::TTestoTroppoLungo& e) {
+        return fallisci(int(TCodiciErrore::BAD_REQUEST), e.messaggio());
     } catch (const TSqliteError& e) {
         // Only the start: the statement may be long, and the caller needs no more.
         return fallisci(int(TCodiciErrore::CONNESSIONE_DATABASE), QString::fromUtf8(e.what()).left(300));
@@ -677,20 +707,10 @@ std::string TDevActions::run(const std::string& body, const std::string& peer, F
 
 bool TDevActions::autenticaDa(const std::string& peer, const TBeanAutenticazione& auth, Utente& utente)
 {
-    using namespace std::chrono;
-    // A peer past its free attempts waits before each try, twice as long at each
-    // further failure; a success or a quiet quarter of an hour forgets it.
-    milliseconds attesa{0};
-    {
-        std::lock_guard<std::mutex> lock(m_fallimentiMutex);
-        auto it = m_fallimenti.find(peer);
-        if (it != m_fallimenti.end()) {
-            if (steady_clock::now() - it->second.ultimo > minutes(15))
-                m_fallimenti.erase(it);
-            else if (it->second.numero >= kTentativiLiberi)
-                attesa = milliseconds(std::min<int64_t>(kMaxAttesaMs, int64_t(100) << std::min(it->second.numero - kTentativiLiberi, 10)));
-        }
-    }
+    // Names past the longest accepted one never match: their count is kept
+    // under the accepted length, so that endless variants cannot grow it.
+    const std::string nome = auth.username.left(257).toStdString();
+    const auto attesa = m_rallentamento.attesa(nome, peer);
     if (attesa.count() > 0)
         std::this_thread::sleep_for(attesa);
     bool ok = false;
@@ -698,16 +718,7 @@ bool TDevActions::autenticaDa(const std::string& peer, const TBeanAutenticazione
         auto db = m_db.acquire();
         ok = autentica(*db, auth, utente);
     }
-    std::lock_guard<std::mutex> lock(m_fallimentiMutex);
-    if (ok) {
-        m_fallimenti.erase(peer);
-    } else {
-        if (m_fallimenti.size() > 100000)
-            m_fallimenti.clear();
-        auto& f = m_fallimenti[peer];
-        ++f.numero;
-        f.ultimo = steady_clock::now();
-    }
+    m_rallentamento.registra(nome, peer, ok);
     return ok;
 }
 

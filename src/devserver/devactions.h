@@ -2,6 +2,7 @@
 
 #include "devserver/devdatabase.h"
 #include "devserver/liberazionedifferita.h"
+#include "devserver/rallentamentologin.h"
 #include "protocol/actions.h"
 
 #include <QString>
@@ -44,9 +45,14 @@ public:
     // What the client itself allows: parcels of one order, elements of a list.
     static constexpr int kMaxColli = 1000;
     static constexpr size_t kMaxElementi = 10000;
-    // Failed logins from one peer before each further attempt waits, and the longest wait.
-    static constexpr int kTentativiLiberi = 5;
-    static constexpr int kMaxAttesaMs = 5000;
+    // Objects in one JSON request: each may become a tree of beans (a parcel
+    // holds its order, about 2 KB in all). The client sends lists of orders
+    // in the binary encoding; in JSON they stay within about 40 MB.
+    static constexpr size_t kMaxOggettiJson = 20000;
+    // Failed logins of one user name or from one peer before each further
+    // attempt waits, and the longest wait.
+    static constexpr int kTentativiLiberi = TRallentamentoLogin::kTentativiLiberi;
+    static constexpr int kMaxAttesaMs = TRallentamentoLogin::kMaxAttesaMs;
 
     struct Utente {
         int idUtente = 0;
@@ -59,7 +65,7 @@ public:
 private:
     template <class Req, class Resp, class Fn> std::string run(const std::string& body, const std::string& peer, Fn fn);
     bool autentica(TSqliteDb& db, const TBeanAutenticazione& auth, Utente& utente);
-    // autentica with the slow-down of a peer that keeps failing.
+    // autentica with the slow-down of a user name or a peer that keeps failing.
     bool autenticaDa(const std::string& peer, const TBeanAutenticazione& auth, Utente& utente);
     // Runs one write in its own transaction, one writer at a time.
     template <class Fn> void inScrittura(TSqliteDb& db, Fn fn);
@@ -79,12 +85,7 @@ private:
     // costs the same time as a wrong password.
     QString m_saltFittizio;
     QString m_hashFittizio;
-    struct Fallimenti {
-        int numero = 0;
-        std::chrono::steady_clock::time_point ultimo;
-    };
-    std::mutex m_fallimentiMutex;
-    std::unordered_map<std::string, Fallimenti> m_fallimenti;
+    TRallentamentoLogin m_rallentamento;
     // Requests and answers are freed here once the answer text is written.
     TLiberazioneDifferita m_liberazione;
 };

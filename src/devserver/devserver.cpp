@@ -3,6 +3,7 @@
 #include "devserver/demodata.h"
 #include "devserver/devactions.h"
 #include "devserver/devdatabase.h"
+#include "devserver/guardiaconnessioni.h"
 #include "devserver/updateservice.h"
 
 #include <httplib.h>
@@ -14,77 +15,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 
 namespace {
 
 // Start time of the request being served by this worker, for the log line.
 thread_local std::chrono::steady_clock::time_point t_inizio;
-
-// A worker pool that grows while every worker is busy: each connection holds
-// a worker while it is read, so a fixed pool is starved by a few clients that
-// send their request slowly. Workers stay for later bursts.
-class TCodaElastica : public httplib::TaskQueue {
-public:
-    TCodaElastica(size_t minimo, size_t massimo) : m_massimo(std::max(minimo, massimo))
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (size_t i = 0; i < minimo; ++i)
-            avvia();
-    }
-    ~TCodaElastica() override { shutdown(); }
-
-    void enqueue(std::function<void()> fn) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lavori.push_back(std::move(fn));
-        if (m_liberi < m_lavori.size() && m_thread.size() < m_massimo)
-            avvia();
-        m_cv.notify_one();
-    }
-
-    void shutdown() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_fine)
-                return;
-            m_fine = true;
-        }
-        m_cv.notify_all();
-        for (auto& t : m_thread)
-            t.join();
-    }
-
-private:
-    void avvia()
-    {
-        m_thread.emplace_back([this] {
-            for (;;) {
-                std::function<void()> fn;
-                {
-                    std::unique_lock<std::mutex> lock(m_mutex);
-                    ++m_liberi;
-                    m_cv.wait(lock, [this] { return m_fine || !m_lavori.empty(); });
-                    --m_liberi;
-                    if (m_lavori.empty())
-                        return;
-                    fn = std::move(m_lavori.front());
-                    m_lavori.pop_front();
-                }
-                fn();
-            }
-        });
-    }
-
-    const size_t m_massimo;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<std::function<void()>> m_lavori;
-    std::vector<std::thread> m_thread;
-    size_t m_liberi = 0;
-    bool m_fine = false;
-};
 
 } // namespace
 
@@ -107,12 +42,15 @@ TDevServer::TDevServer(TDevServerOptions options) : m_options(std::move(options)
                                                       m_options.tlsKey.toLocal8Bit().constData());
     else
 #endif
-        m_http = std::make_unique<httplib::Server>();
+    {
+        m_guardia = std::make_unique<TGuardiaConnessioni>(std::chrono::seconds(m_options.ioTimeoutSeconds));
+        m_http = std::make_unique<TServerGuardato>(*m_guardia);
+    }
     if (!m_http->is_valid())
         throw std::runtime_error("certificato o chiave TLS non validi");
     const size_t minimo = size_t(m_options.threads);
     const size_t massimo = size_t(std::max(m_options.threads, m_options.maxThreads));
-    m_http->new_task_queue = [minimo, massimo] { return new TCodaElastica(minimo, massimo); };
+    m_http->new_task_queue = [this, minimo, massimo] { return new TCodaElastica(minimo, massimo, m_guardia.get()); };
     // A body beyond the action limit is refused before it is read (status 413,
     // turned into the action's refusal below).
     m_http->set_payload_max_length(TDevActions::kMaxBody);

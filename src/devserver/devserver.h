@@ -13,6 +13,7 @@
 class TDevDatabase;
 class TDevActions;
 class TUpdateService;
+class TGuardiaConnessioni;
 namespace httplib {
 class Server;
 }
@@ -72,6 +73,8 @@ private:
     std::unique_ptr<TDevDatabase> m_db;
     std::unique_ptr<TDevActions> m_actions;
     std::unique_ptr<TUpdateService> m_update;
+    // Slow clients on plain HTTP; declared before the server, which it outlives.
+    std::unique_ptr<TGuardiaConnessioni> m_guardia;
     std::unique_ptr<httplib::Server> m_http;
     bool m_seeded = false;
     int m_port = -1;

@@ -33,7 +33,8 @@ CommandLine rigaServer()
     riga.addValue({QStringLiteral("threads")}, QStringLiteral("N"), QStringLiteral("thread pronti (1-512, predefiniti 32)"));
     riga.addValue({QStringLiteral("max-threads")}, QStringLiteral("N"), QStringLiteral("thread al massimo (1-4096, predefiniti 1024)"));
     riga.addValue({QStringLiteral("io-timeout")}, QStringLiteral("SECONDI"),
-                  QStringLiteral("quanto una connessione può restare muta (1-3600, predefiniti 10)"));
+                  QStringLiteral("quanto una connessione può restare muta; una richiesta deve arrivare entro\n"
+                                 "questo tempo più 1 s ogni 500 byte (1-3600, predefiniti 10)"));
     riga.addValue({QStringLiteral("ritardo-ms")}, QStringLiteral("MS"),
                   QStringLiteral("attesa prima di ogni azione remota, per provare un client su una linea lenta (0-60000)"));
     riga.addValue({QStringLiteral("public-url")}, QStringLiteral("URL"),

@@ -7,6 +7,7 @@
 #include "startup/loginform.h"
 #include "ui/importaordiniform.h"
 #include "ui/stile.h"
+#include "platform/coredump.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 
 int main(int argc, char* argv[])
 {
+    platform::vietaCoreDump();
     // Answered without a display: the version updater asks a downloaded
     // executable before it puts it in place.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

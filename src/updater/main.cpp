@@ -4,6 +4,7 @@
 #include "platform/rapportocrash.h"
 #include "platform/traduzioni.h"
 #include "updater/mainform.h"
+#include "platform/coredump.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     }
     // Started through pkexec: the log and the settings are the operator's.
     platform::adottaCartelleUtentePkexec();
+    platform::vietaCoreDump();
     QApplication app(argc, argv);
     platform::installaTraduzioniQt(app);
     QApplication::setApplicationName(QStringLiteral("Corvane Version Updater"));

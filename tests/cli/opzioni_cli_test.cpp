@@ -48,7 +48,7 @@ struct Aiuto {
 class AiutoCli : public ::testing::TestWithParam<Aiuto> {};
 
 const QStringList kOpzioniServer = {QStringLiteral("--server URL"), QStringLiteral("--customer CODICE"),
-                                    QStringLiteral("--user NOME"), QStringLiteral("--password PW"),
+                                    QStringLiteral("--user NOME"), QStringLiteral("--password PW"), QStringLiteral("--password-stdin"),
                                     QStringLiteral("--ca-file PEM"), QStringLiteral("--log FILE"),
                                     QStringLiteral("CORVANE_PASSWORD")};
 

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThread>
 
 namespace {
 
@@ -88,6 +91,68 @@ TEST_F(CorvaneCliTest, failuresPrintTheItalianErrorAndExitOne)
         EXPECT_EQ(r.err.trimmed(), QString::fromUtf8(c.errore)) << c.caso;
         EXPECT_TRUE(r.out.isEmpty()) << c.caso;
     }
+}
+
+// A password on the command line is visible to every user through ps: it
+// still works, with a warning; a script passes it on standard input instead.
+TEST_F(CorvaneCliTest, PasswordFromStandardInputAndAWarningForTheCommandLine)
+{
+    const QStringList base = {QStringLiteral("params"), QStringLiteral("--server"), baseUrl(), QStringLiteral("--user"),
+                              QStringLiteral("demo"), QStringLiteral("--customer"), QStringLiteral("ORVALIS")};
+    const QString avviso = QStringLiteral("Avviso: la password passata con --password è visibile");
+    const struct {
+        const char* caso;
+        QStringList opzioni;
+        QByteArray ingresso;
+        int codice;
+        const char* err; // empty: nothing on stderr
+    } cases[] = {
+        {"da stdin", {QStringLiteral("--password-stdin")}, "demo2026\n", 0, ""},
+        {"da stdin, CR LF", {QStringLiteral("--password-stdin")}, "demo2026\r\nresto", 0, ""},
+        {"da stdin, sbagliata", {QStringLiteral("--password-stdin")}, "demo2027\n", 1, "Username o password non validi"},
+        {"stdin vuoto", {QStringLiteral("--password-stdin")}, "", 2, "nessuna password sullo standard input"},
+        {"entrambe", {QStringLiteral("--password-stdin"), QStringLiteral("--password"), QStringLiteral("demo2026")},
+         "demo2026\n", 2, "non con entrambe"},
+        {"riga di comando", {QStringLiteral("--password"), QStringLiteral("demo2026")}, "", 0,
+         "Avviso: la password passata con --password è visibile a ogni utente del computer (ps)"},
+    };
+    for (const auto& c : cases) {
+        CorvaneCli cli;
+        const Esecuzione r = cli.documenti(docs.path()).password(QString()).esegui(base + c.opzioni, c.ingresso);
+        EXPECT_EQ(r.codice, c.codice) << c.caso << ": " << r.err.toStdString();
+        if (*c.err == 0) {
+            EXPECT_TRUE(r.err.isEmpty()) << c.caso << ": " << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << c.caso << ": " << r.err.toStdString();
+        }
+        EXPECT_EQ(r.err.contains(avviso), c.opzioni.contains(QStringLiteral("--password")) && c.codice != 2) << c.caso;
+    }
+}
+
+// corvane holds the password and its digest: it writes no core file.
+TEST_F(CorvaneCliTest, NoCoreFileWhileThePasswordIsHeld)
+{
+    CorvaneCli cli;
+    QProcess p;
+    p.setProcessEnvironment(cli.documenti(docs.path()).password(QString()).ambiente());
+    p.start(CorvaneCli::programmaCompilato(),
+            {QStringLiteral("params"), QStringLiteral("--server"), baseUrl(), QStringLiteral("--user"), QStringLiteral("demo"),
+             QStringLiteral("--customer"), QStringLiteral("ORVALIS"), QStringLiteral("--password-stdin")});
+    ASSERT_TRUE(p.waitForStarted());
+    // It waits for the password on its standard input: look at it meanwhile.
+    QString limiti;
+    for (int i = 0; i < 50 && !limiti.contains(QLatin1String("Max core file size")); ++i) {
+        QThread::msleep(100);
+        QFile f(QStringLiteral("/proc/%1/limits").arg(p.processId()));
+        if (f.open(QIODevice::ReadOnly))
+            limiti = QString::fromLatin1(f.readAll());
+    }
+    p.write("demo2026\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString riga = limiti.split(QLatin1Char('\n')).filter(QStringLiteral("Max core file size")).value(0);
+    EXPECT_TRUE(riga.simplified().startsWith(QLatin1String("Max core file size 0 0"))) << limiti.toStdString();
 }
 
 } // namespace

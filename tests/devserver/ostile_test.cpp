@@ -130,8 +130,9 @@ TEST_F(OstileTest, CompressionBombsStopEarly)
         {"con credenziali, 1 GiB", "3_", credenziali(credenzialiDemo()), qint64(1) << 30, 1, "rapporto di compressione"},
         {"con credenziali, 8 MiB", "3_", credenziali(credenzialiDemo()), qint64(8) << 20, 1, "rapporto di compressione"},
         {"con credenziali, 2 MiB", "3_", credenziali(credenzialiDemo()), qint64(2) << 20, 1, "rapporto di compressione"},
-        {"JSON, 1 GiB", "2_", "{\"a\":\"", qint64(1) << 30, 1, "rapporto di compressione"},
-        {"JSON, 8 MiB", "2_", "{\"a\":\"", qint64(8) << 20, 1, "rapporto di compressione"},
+        // Zero bytes are no JSON: the look before building stops at the first.
+        {"JSON, 1 GiB", "2_", "{\"a\":\"", qint64(1) << 30, 1, "Errore nella decodifica"},
+        {"JSON, 8 MiB", "2_", "{\"a\":\"", qint64(8) << 20, 1, "Errore nella decodifica"},
     };
     for (const auto& c : casi) {
         const std::string corpo = c.prefissoCodifica + base64EncodeLines(bombaZlib(c.zeri, c.prefisso)).toStdString();
@@ -271,7 +272,7 @@ TEST_F(OstileTest, ForeignParcelsAnswerAsUnknown)
 }
 
 // After a few failed logins from one peer each further try waits longer; the
-// right password still gets in and clears the count.
+// right password still gets in and clears the user's count (the peer's stays).
 TEST(DevServerOstile, RepeatedFailuresFromOnePeerSlowDown)
 {
     DevServerProcess server;
@@ -290,7 +291,7 @@ TEST(DevServerOstile, RepeatedFailuresFromOnePeerSlowDown)
         EXPECT_GE(durata, minimo);
     }
     EXPECT_EQ(prova(QStringLiteral("demo2026")).first, 0);
-    // Cleared: the next failures are free again (no lower bound to check, only the code).
+    // The user's count is cleared, the peer's is not (no bound to check here, only the code).
     EXPECT_EQ(prova(QStringLiteral("sbagliata")).first, 4);
 }
 

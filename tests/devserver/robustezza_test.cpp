@@ -149,10 +149,17 @@ TEST(DevServerProcessi, StartsWithDemoBannerAndStopsCleanlyOnSigterm)
     const int status = server.stop();
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The request's line; the stop line may come first, when the signal is
+    // taken while the worker is between its answer and its log line.
     std::ifstream log(server.logPath());
     std::string riga;
-    std::getline(log, riga);
-    EXPECT_NE(riga.find("POST /listparametri 200"), std::string::npos) << riga;
+    std::string tutto;
+    bool trovata = false;
+    while (!trovata && std::getline(log, riga)) {
+        trovata = riga.find("POST /listparametri 200") != std::string::npos;
+        tutto += riga + "\n";
+    }
+    EXPECT_TRUE(trovata) << tutto;
 }
 
 TEST(DevServerProcessi, DatabaseOutlivesARestartWithoutDuplicateDemoData)
