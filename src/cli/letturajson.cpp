@@ -36,25 +36,6 @@ bool leggiJson(const QString& file, QJsonObject& oggetto, QString& errore)
 
 namespace {
 
-// The sides' fields by their column names, in column order.
-struct Campo {
-    const char* nome;
-    QString LatoIndirizzo::*membro;
-};
-const Campo kCampi[] = {
-    {"nome", &LatoIndirizzo::nome},
-    {"indirizzo1", &LatoIndirizzo::indirizzo1},
-    {"indirizzo2", &LatoIndirizzo::indirizzo2},
-    {"cap", &LatoIndirizzo::cap},
-    {"citta", &LatoIndirizzo::citta},
-    {"provincia", &LatoIndirizzo::provincia},
-    {"nazione", &LatoIndirizzo::nazione},
-    {"persona_riferimento", &LatoIndirizzo::personaRiferimento},
-    {"email", &LatoIndirizzo::email},
-    {"telefono", &LatoIndirizzo::telefono},
-    {"note", &LatoIndirizzo::note},
-};
-
 // The limits of the form's boxes (SDA sizes included).
 int limiteCampo(const QString& nome)
 {
