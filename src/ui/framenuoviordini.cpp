@@ -7,7 +7,7 @@
 #include "ui/hooks.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
-#include "ui/ordineform.h"
+#include "ui/nuovoordineform.h"
 
 #include <QLineEdit>
 #include <QPushButton>
