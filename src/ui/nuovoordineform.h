@@ -21,6 +21,4 @@ private:
     QString m_avvisoGiorno;
 };
 
-
 void MostraCreazioneNuovoOrdine(QWidget* parent, ContestoOrdini& contesto, const TBeanSpedizione* base);
-

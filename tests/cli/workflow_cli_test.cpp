@@ -141,12 +141,21 @@ TEST_F(WorkflowCli, NewToSentWithLabelsAndManifest)
 // --yes the print stops before anything reaches the server; with it, it prints.
 TEST_F(WorkflowCli, PrintAsksAboutAnIncoherentPostcode)
 {
-    const QJsonObject dati{{"mitt_nome", "Vistaro Casa e Giardino S.n.c."}, {"mitt_indirizzo1", "Via Emilia Ponente 240"},
-                           {"mitt_cap", "40133"}, {"mitt_citta", "Bologna"}, {"mitt_provincia", "BO"},
-                           {"mitt_nazione", "IT"}, {"dest_nome", "Caffè Dell'Àncora & Figli"},
-                           {"dest_indirizzo1", "Piazza Maggiore 1 #3"}, {"dest_cap", "20121"},
-                           {"dest_citta", "Bologna"}, {"dest_provincia", "BO"}, {"dest_nazione", "IT"},
-                           {"rif_cliente", "CLI-CAP-1"}, {"n_colli", 1}, {"peso", 2.5}};
+    const QJsonObject dati{{"mitt_nome", "Vistaro Casa e Giardino S.n.c."},
+                           {"mitt_indirizzo1", "Via Emilia Ponente 240"},
+                           {"mitt_cap", "40133"},
+                           {"mitt_citta", "Bologna"},
+                           {"mitt_provincia", "BO"},
+                           {"mitt_nazione", "IT"},
+                           {"dest_nome", "Caffè Dell'Àncora & Figli"},
+                           {"dest_indirizzo1", "Piazza Maggiore 1 #3"},
+                           {"dest_cap", "20121"},
+                           {"dest_citta", "Bologna"},
+                           {"dest_provincia", "BO"},
+                           {"dest_nazione", "IT"},
+                           {"rif_cliente", "CLI-CAP-1"},
+                           {"n_colli", 1},
+                           {"peso", 2.5}};
     const QString file = m_docs.filePath(QStringLiteral("ordine.json"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
