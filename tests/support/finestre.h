@@ -8,11 +8,14 @@
 // and keys a person gives.
 
 #include "foundation/cvllogger.h"
+#include "platform/traduzioni.h"
 #include "support/ambiente.h"
 #include "support/devserver.h"
 #include "support/sessione.h"
+#include "ui/hooks.h"
 #include "ui/interazione.h"
 #include "ui/mainform.h"
+#include "ui/stile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,11 +94,13 @@ public:
 // cleanup.
 class BancoFinestre {
 protected:
+    // The hooks of the optional features go back to none installed.
     void avviaBanco(const std::vector<std::string>& argomentiServer = {})
     {
         m_server = std::make_unique<DevServerProcess>(argomentiServer);
         m_documenti = std::make_unique<AmbienteDocumenti>(url());
         m_interazione = std::make_unique<InterazioneRegistrata>();
+        uiHooks() = UiHooks();
     }
 
     // The main window first, then the session, the recorder, the folder and the server.
@@ -306,3 +311,15 @@ inline void quandoSiApre(std::function<void(QWidget*)> passo)
         }
     });
 }
+
+// The main of a window test: the application with Qt's own texts in Italian
+// and the house style, as the client starts.
+#define CORVANE_MAIN_FINESTRE(Classe)                                                                                  \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        QApplication app(argc, argv);                                                                                  \
+        platform::installaTraduzioniQt(app);                                                                           \
+        Stile::applicaStileApplicazione(app);                                                                          \
+        Classe test;                                                                                                   \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

@@ -23,11 +23,7 @@ class DialoghiTest : public QObject, public BancoFinestre {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        avviaBanco();
-        uiHooks() = UiHooks();
-    }
+    void init() { avviaBanco(); }
 
     void cleanup() { chiudiBanco(); }
 
@@ -169,13 +165,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    platform::installaTraduzioniQt(app);
-    Stile::applicaStileApplicazione(app);
-    DialoghiTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORVANE_MAIN_FINESTRE(DialoghiTest)
 
 #include "dialoghi_test.moc"

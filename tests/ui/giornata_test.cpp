@@ -263,7 +263,6 @@ private slots:
         avviaBanco({"--ritardo-ms", "120"});
         avviaLog();
         QVERIFY(accediDemoDaFinestra(QStringLiteral("ORVALIS")));
-        uiHooks() = UiHooks();
         installaImportazioneOrdini();
         QVERIFY(mostraMainForm(QSize(1280, 700)));
         connect(&m_guardia, &QTimer::timeout, this, &GiornataTest::sorveglia);

@@ -28,11 +28,7 @@ class ImpostazioniTest : public QObject, public BancoFinestre {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        avviaBanco();
-        uiHooks() = UiHooks();
-    }
+    void init() { avviaBanco(); }
 
     void cleanup() { chiudiBanco(); }
 
@@ -130,13 +126,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    platform::installaTraduzioniQt(app);
-    Stile::applicaStileApplicazione(app);
-    ImpostazioniTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORVANE_MAIN_FINESTRE(ImpostazioniTest)
 
 #include "impostazioni_test.moc"

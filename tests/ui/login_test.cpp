@@ -47,11 +47,7 @@ class LoginTest : public QObject, public BancoFinestre {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        avviaBanco();
-        uiHooks() = UiHooks();
-    }
+    void init() { avviaBanco(); }
 
     void cleanup() { chiudiBanco(); }
 
@@ -268,13 +264,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    platform::installaTraduzioniQt(app);
-    Stile::applicaStileApplicazione(app);
-    LoginTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORVANE_MAIN_FINESTRE(LoginTest)
 
 #include "login_test.moc"

@@ -83,11 +83,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        avviaBanco();
-        uiHooks() = UiHooks();
-    }
+    void init() { avviaBanco(); }
 
     void cleanup() { chiudiBanco(); }
 
@@ -736,13 +732,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    platform::installaTraduzioniQt(app);
-    Stile::applicaStileApplicazione(app);
-    MainFormTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORVANE_MAIN_FINESTRE(MainFormTest)
 
 #include "mainform_test.moc"

@@ -155,6 +155,24 @@ private:
 
     int ordiniNuovi() const { return scheda<TFrameNuoviOrdini>().GetNumeroOrdini(); }
 
+    // Another workstation changes order `id` on the server (the fields
+    // `cambia` sets); the window reloads. The order's row in "Nuovi ordini",
+    // -1 when the save failed or the row is missing.
+    int rigaDopoModifica(int id, const std::function<void(TCvDbBeanspedizione&)>& cambia)
+    {
+        TBeanSpedizione modifica;
+        modifica.cvDbBeanSpedizione.cvDbid_spedizione = id;
+        cambia(modifica.cvDbBeanSpedizione);
+        if (!SalvaOrdine(modifica).isOk)
+            return -1;
+        m_form->AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
+        const auto& righe = scheda<TFrameNuoviOrdini>().modello->listBeanSpedizioneVisualizzati();
+        for (size_t r = 0; r < righe.size(); ++r)
+            if (righe[r]->cvDbBeanSpedizione.cvDbid_spedizione == id)
+                return int(r);
+        return -1;
+    }
+
     const TBeanSpedizione* ordineConRif(const std::vector<TBeanSpedizione*>& ordini, const QString& rif) const
     {
         for (const TBeanSpedizione* o : ordini)
@@ -635,19 +653,11 @@ private slots:
     {
         TFrameNuoviOrdini& nuovi = scheda<TFrameNuoviOrdini>();
         const int id = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione.cvDbid_spedizione;
-        {
-            TBeanSpedizione modifica;
-            modifica.cvDbBeanSpedizione.cvDbid_spedizione = id;
-            modifica.cvDbBeanSpedizione.setCvDbpeso(1.2345);
-            modifica.cvDbBeanSpedizione.setCvDbvolume(double(0.04f));
-            modifica.cvDbBeanSpedizione.setCvDbimporto_assicurazione(12.345);
-            QVERIFY(SalvaOrdine(modifica).isOk);
-        }
-        m_form->AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
-        int riga = -1;
-        for (int r = 0; r < nuovi.modello->rowCount(); ++r)
-            if (nuovi.modello->listBeanSpedizioneVisualizzati()[size_t(r)]->cvDbBeanSpedizione.cvDbid_spedizione == id)
-                riga = r;
+        const int riga = rigaDopoModifica(id, [](TCvDbBeanspedizione& s) {
+            s.setCvDbpeso(1.2345);
+            s.setCvDbvolume(double(0.04f));
+            s.setCvDbimporto_assicurazione(12.345);
+        });
         QVERIFY(riga >= 0);
         QCOMPARE(nuovi.modello->testoCella(OrdiniGridModel::ColVolume, riga), QStringLiteral("0,04"));
         quandoSiApre([&](QWidget* w) {
@@ -683,17 +693,7 @@ private slots:
         const int id = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione.cvDbid_spedizione;
         const QString lungo = QStringLiteral("Società Cooperativa Agricola Produttori Ortofrutticoli dell'Emilia Orientale");
         QVERIFY(lungo.size() > 70);
-        {
-            TBeanSpedizione modifica;
-            modifica.cvDbBeanSpedizione.cvDbid_spedizione = id;
-            modifica.cvDbBeanSpedizione.setCvDbdest_nome(lungo);
-            QVERIFY(SalvaOrdine(modifica).isOk);
-        }
-        m_form->AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
-        int riga = -1;
-        for (int r = 0; r < nuovi.modello->rowCount(); ++r)
-            if (nuovi.modello->listBeanSpedizioneVisualizzati()[size_t(r)]->cvDbBeanSpedizione.cvDbid_spedizione == id)
-                riga = r;
+        const int riga = rigaDopoModifica(id, [&](TCvDbBeanspedizione& s) { s.setCvDbdest_nome(lungo); });
         QVERIFY(riga >= 0);
         quandoSiApre([&](QWidget* w) {
             auto* f = qobject_cast<TDettaglioOrdineForm*>(w);

@@ -71,11 +71,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        avviaBanco();
-        uiHooks() = UiHooks();
-    }
+    void init() { avviaBanco(); }
 
     void cleanup() { chiudiBanco(); }
 
