@@ -128,7 +128,7 @@ void BM_DettaglioOrdinePrimoDisegno(benchmark::State& state)
 {
     const auto ordine = ordineConColli(20);
     for (auto _ : state) {
-        TDettaglioOrdineForm form(*ordine, state.range(0) == 1);
+        TDettaglioOrdineForm form(*ordine, state.range(0) == 1, nullptr);
         form.show();
         form.repaint();
         state.PauseTiming();

@@ -10,11 +10,9 @@ class QLineEdit;
 class QWidget;
 
 // The field helpers the order forms and their address panels share: the
-// read-only look, the length limits and the tabs a save shows.
+// read-only look, the length limits and the operator's question.
 namespace CampiOrdine {
 
-constexpr int kTabNuoviOrdini = 0;
-constexpr int kTabInvia = 2;
 constexpr int kLunghezzaMassima = 255;
 
 // The read-only operations: a false flag makes the control usable again

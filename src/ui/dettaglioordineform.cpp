@@ -36,9 +36,10 @@ QString codiceClienteSessione()
 
 } // namespace
 
-TDettaglioOrdineForm::TDettaglioOrdineForm(const TBeanSpedizione& ordine, bool isReadOnly, QWidget* parent)
-    : TOrdineForm(QStringLiteral("DettaglioOrdineForm"), QStringLiteral("Ragione sociale"), parent), m_ordine(ordine),
-      m_isReadOnly(isReadOnly)
+TDettaglioOrdineForm::TDettaglioOrdineForm(const TBeanSpedizione& ordine, bool isReadOnly, ContestoOrdini* contesto,
+                                           QWidget* parent)
+    : TOrdineForm(QStringLiteral("DettaglioOrdineForm"), QStringLiteral("Ragione sociale"), contesto, parent),
+      m_ordine(ordine), m_isReadOnly(isReadOnly)
 {
     setObjectName(QStringLiteral("TDettaglioOrdineForm"));
     BtnSalva->setObjectName(QStringLiteral("BtnSalvaOrdine"));
@@ -85,8 +86,7 @@ void TDettaglioOrdineForm::BeanToForm()
     const auto& s = m_ordine.cvDbBeanSpedizione;
     EditSpedizioneNumero->setText(QString::number(s.cvDbid_spedizione));
     EditRiferimentoSpedizioneTravio->setText(s.cvDbrif_azienda);
-    DateEditDataOrdine->setText(
-        QLocale().toString(CvlFormato::daGiorni(s.cvDbdata_ordine), QLocale::ShortFormat));
+    DateEditDataOrdine->setText(QLocale().toString(CvlFormato::daGiorni(s.cvDbdata_ordine), QLocale::ShortFormat));
     EditRifCorriere->setText(s.cvDbrif_corriere);
     impostaDati(datiDaOrdine(m_ordine));
     GestisciCompatibilitaServiziSupplemento(s.cvDbid_corriere);
@@ -190,7 +190,7 @@ void TDettaglioOrdineForm::salva(bool stampa)
     if (!stampa) {
         // The reload frees the order this form shows: the form closes at once.
         accept();
-        aggiornaFinestraPrincipale(-1);
+        aggiornaFinestraPrincipale();
         return;
     }
     TMxEsito stampato;
@@ -203,14 +203,14 @@ void TDettaglioOrdineForm::salva(bool stampa)
         return;
     }
     accept();
-    aggiornaFinestraPrincipale(kTabInvia);
+    aggiornaFinestraPrincipale(Scheda::Invia);
 }
 
-void MostraDettaglioOrdine(QWidget* parent, const TBeanSpedizione& ordine, bool isReadOnly)
+void MostraDettaglioOrdine(QWidget* parent, const TBeanSpedizione& ordine, bool isReadOnly, ContestoOrdini* contesto)
 {
     Log(QStringLiteral("MostraDettaglioOrdine - begin"));
     {
-        TDettaglioOrdineForm form(ordine, isReadOnly, parent);
+        TDettaglioOrdineForm form(ordine, isReadOnly, contesto, parent);
         form.exec();
     }
     Log(QStringLiteral("MostraDettaglioOrdine - end"));

@@ -10,7 +10,9 @@ class TDettaglioOrdineForm final : public TOrdineForm {
     Q_OBJECT
 
 public:
-    TDettaglioOrdineForm(const TBeanSpedizione& ordine, bool isReadOnly, QWidget* parent = nullptr);
+    // `contesto`: the main window a save reloads; null for a read-only view.
+    TDettaglioOrdineForm(const TBeanSpedizione& ordine, bool isReadOnly, ContestoOrdini* contesto,
+                         QWidget* parent = nullptr);
 
     void AggiornaDettaglioOrdine();
     void AggiornaInterfacciaUtente();
@@ -39,6 +41,4 @@ private:
     bool m_isReadOnly;
 };
 
-
-void MostraDettaglioOrdine(QWidget* parent, const TBeanSpedizione& ordine, bool isReadOnly);
-
+void MostraDettaglioOrdine(QWidget* parent, const TBeanSpedizione& ordine, bool isReadOnly, ContestoOrdini* contesto);

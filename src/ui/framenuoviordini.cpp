@@ -3,7 +3,6 @@
 #include "foundation/cvllogger.h"
 #include "session/manager.h"
 #include "session/sessionlib.h"
-#include "ui/framestampa.h"
 #include "ui/hooks.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
@@ -11,7 +10,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 
 namespace {
 
@@ -89,13 +87,9 @@ void TFrameNuoviOrdini::BtnConfermaOrdiniClick()
     if (!esito.riuscito() || ordini.empty())
         return;
     modello->clearSelezione();
-    if (frameStampa) {
-        frameStampa->EditCercaOrdini->clear();
-        frameStampa->PulisciSelezioni();
-    }
+    m_contesto.PulisciScheda(Scheda::Stampa);
     m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
-    if (mainTabControl)
-        mainTabControl->setCurrentIndex(1);
+    m_contesto.MostraScheda(Scheda::Stampa);
 }
 
 void TFrameNuoviOrdini::BtnPrestaShopDownloadClick()
@@ -154,5 +148,5 @@ void TFrameNuoviOrdini::BtnImportaOrdiniClick()
 
 void TFrameNuoviOrdini::BtnCreaNuovoOrdineClick()
 {
-    MostraCreazioneNuovoOrdine(this, nullptr);
+    MostraCreazioneNuovoOrdine(this, m_contesto, nullptr);
 }

@@ -7,7 +7,6 @@
 #include "ui/campodecimale.h"
 #include "ui/campiordine.h"
 #include "ui/interazione.h"
-#include "ui/mainform.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -16,8 +15,8 @@
 
 using namespace CampiOrdine;
 
-TCreazioneNuovoOrdineForm::TCreazioneNuovoOrdineForm(QWidget* parent)
-    : TOrdineForm(QStringLiteral("TCreazioneNuovoOrdineForm"), QStringLiteral("Ragione Sociale"), parent)
+TCreazioneNuovoOrdineForm::TCreazioneNuovoOrdineForm(ContestoOrdini& contesto, QWidget* parent)
+    : TOrdineForm(QStringLiteral("TCreazioneNuovoOrdineForm"), QStringLiteral("Ragione Sociale"), &contesto, parent)
 {
     setWindowTitle(QStringLiteral("Crea nuovo ordine"));
     NumberBoxColli->setValue(1);
@@ -99,7 +98,7 @@ void TCreazioneNuovoOrdineForm::salva(bool stampa)
     }
     // The reload after the insert would drop the grid edits not yet applied:
     // the same question as every other command that reloads.
-    if (TMainForm* mf = TMainForm::istanza(); mf && !mf->RisolviModifichePendenti())
+    if (!m_contesto->RisolviModifichePendenti())
         return;
     TMxEsito creato;
     {
@@ -118,16 +117,16 @@ void TCreazioneNuovoOrdineForm::salva(bool stampa)
         }
         if (!stampato.isOk)
             mostraErrore(stampato);
-        aggiornaFinestraPrincipale(kTabInvia);
+        aggiornaFinestraPrincipale(Scheda::Invia);
     } else {
-        aggiornaFinestraPrincipale(kTabNuoviOrdini);
+        aggiornaFinestraPrincipale(Scheda::NuoviOrdini);
     }
     accept();
 }
 
-void MostraCreazioneNuovoOrdine(QWidget* parent, const TBeanSpedizione* base)
+void MostraCreazioneNuovoOrdine(QWidget* parent, ContestoOrdini& contesto, const TBeanSpedizione* base)
 {
-    TCreazioneNuovoOrdineForm form(parent);
+    TCreazioneNuovoOrdineForm form(contesto, parent);
     form.prepara(base);
     form.exec();
 }

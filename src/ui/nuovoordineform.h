@@ -8,7 +8,7 @@ class TCreazioneNuovoOrdineForm final : public TOrdineForm {
     Q_OBJECT
 
 public:
-    explicit TCreazioneNuovoOrdineForm(QWidget* parent = nullptr);
+    explicit TCreazioneNuovoOrdineForm(ContestoOrdini& contesto, QWidget* parent = nullptr);
 
     void prepara(const TBeanSpedizione* base);
     void CaricaAnagraficaMittenteDiDefault();
@@ -21,6 +21,4 @@ private:
     QString m_avvisoGiorno;
 };
 
-
-void MostraCreazioneNuovoOrdine(QWidget* parent, const TBeanSpedizione* base);
-
+void MostraCreazioneNuovoOrdine(QWidget* parent, ContestoOrdini& contesto, const TBeanSpedizione* base);

@@ -7,7 +7,6 @@
 #include "ui/campodecimale.h"
 #include "ui/comboeditcliente.h"
 #include "ui/interazione.h"
-#include "ui/mainform.h"
 #include "ui/rubricaform.h"
 #include "ui/schermo.h"
 #include "ui/stile.h"
@@ -32,7 +31,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,8 +49,9 @@ const CvBeanList<TCvDbBeanlocalita>& localitaSessione()
 
 } // namespace
 
-TOrdineForm::TOrdineForm(const QString& nomeClasse, const QString& didascaliaNome, QWidget* parent)
-    : QDialog(parent), m_nomeClasse(nomeClasse)
+TOrdineForm::TOrdineForm(const QString& nomeClasse, const QString& didascaliaNome, ContestoOrdini* contesto,
+                         QWidget* parent)
+    : QDialog(parent), m_nomeClasse(nomeClasse), m_contesto(contesto)
 {
     setObjectName(nomeClasse);
     m_catalogo = std::make_unique<SuggerimentiIndirizzo::Catalogo>(localitaSessione());
@@ -549,14 +548,18 @@ void TOrdineForm::eseguiSalvataggio(bool stampa)
     m_salvataggioInCorso = false;
 }
 
-void TOrdineForm::aggiornaFinestraPrincipale(int tab)
+void TOrdineForm::aggiornaFinestraPrincipale()
 {
-    TMainForm* mf = TMainForm::istanza();
-    if (!mf)
+    if (m_contesto)
+        m_contesto->AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
+}
+
+void TOrdineForm::aggiornaFinestraPrincipale(Scheda scheda)
+{
+    if (!m_contesto)
         return;
-    mf->AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
-    if (tab >= 0)
-        mf->TabControlMain->setCurrentIndex(tab);
+    m_contesto->AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
+    m_contesto->MostraScheda(scheda);
 }
 
 void TOrdineForm::mostraErrore(const TMxEsito& esito)

@@ -2,6 +2,7 @@
 
 #include "ordini/moduloordine.h"
 #include "ordini/rubrica.h"
+#include "ui/contesti.h"
 #include "ui/pannelloindirizzo.h"
 
 #include <QDialog>
@@ -70,7 +71,9 @@ public:
     void reject() override;
 
 protected:
-    TOrdineForm(const QString& nomeClasse, const QString& didascaliaNome, QWidget* parent);
+    // The context is the main window the form reloads after a save; null
+    // where there is nothing to reload (a read-only view).
+    TOrdineForm(const QString& nomeClasse, const QString& didascaliaNome, ContestoOrdini* contesto, QWidget* parent);
 
     // The strip above the panels (the detail form's references).
     void aggiungiStriscia(QWidget* striscia);
@@ -102,11 +105,13 @@ protected:
 
     // Both save buttons stay disabled while one runs, so a double click cannot save twice.
     void eseguiSalvataggio(bool stampa);
-    // Reloads the main window's working lists and shows one of its tabs.
-    static void aggiornaFinestraPrincipale(int tab);
+    // Reloads the main window's working lists (and shows one of its tabs).
+    void aggiornaFinestraPrincipale();
+    void aggiornaFinestraPrincipale(Scheda scheda);
     static void mostraErrore(const TMxEsito& esito);
 
     QString m_nomeClasse;
+    ContestoOrdini* m_contesto;
 
 private:
     void apriRubrica(TPannelloIndirizzo* pannello, TipoRubrica tipo, const QString& testo, bool applica);
@@ -127,4 +132,3 @@ private:
     bool m_regolaData = true;
     bool m_salvataggioInCorso = false;
 };
-
