@@ -74,8 +74,7 @@ EsitoAggiornamento leggiEsitoAggiornamento(const TMxEsito& chiamata, const TBean
     }
     r.codErrore = meta.codErrore;
     if (meta.codErrore == int(TCodiciErrore::ERRORE_PRESTASHOP))
-        r.messaggio = QStringLiteral("Si è verificato un errore durante l'aggiornamento degli ordini su PrestaShop.\r\n"
-                                     "Procedere con l'aggiornamento manuale degli ordini.");
+        r.messaggio = messaggioErrorePrestaShop();
     else if (meta.codErrore != 0)
         r.messaggio = meta.messaggioErrore();
     return r;
