@@ -3,6 +3,7 @@
 #include "foundation/cvllogger.h"
 #include "foundation/formato.h"
 #include "protocol/actionclients.h"
+#include "session/sessionlib.h"
 
 int32_t idTrackingStatoCorriere(StatoEventoTracking stato)
 {
@@ -42,4 +43,26 @@ TMxEsito SalvaEventiTracking(CvBeanList<TCvDbBeantracking_avanzamento>& list)
         Log(esito.ResError, true);
     Log(QStringLiteral("TFormAggiungiEventoTracking.SalvaEventiTracking - end"));
     return esito;
+}
+
+EsitoComando registraEventoTracking(const TBeanSpedizione& spedizione, const QDateTime& dataOra,
+                                    StatoEventoTracking stato, const QString& hub, const QString& firma,
+                                    const TSessionLib& session, Operatore& operatore)
+{
+    EsitoComando r;
+    TMxEsito salvati;
+    {
+        AttesaOperatore attesa(operatore);
+        const QDateTime adesso = QDateTime::currentDateTime();
+        CvBeanList<TCvDbBeantracking_avanzamento> eventi =
+            creaEventiTracking(spedizione, dataOra.isValid() ? dataOra : adesso, stato, hub, firma,
+                               session.BeanAutenticazione.username, adesso);
+        salvati = SalvaEventiTracking(eventi);
+    }
+    r.riuscito = salvati.isOk;
+    if (salvati.isOk)
+        r.ricarica = EsitoComando::TrackingCompletati;
+    else
+        r.messaggio = salvati.ResError;
+    return r;
 }

@@ -2,8 +2,11 @@
 
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
+#include "session/comando.h"
 
 #include <QDateTime>
+
+class TSessionLib;
 
 // A tracking event recorded by hand: the two states the operator may choose.
 enum class StatoEventoTracking { InTransito, Consegnata };
@@ -21,3 +24,11 @@ CvBeanList<TCvDbBeantracking_avanzamento> creaEventiTracking(const TBeanSpedizio
 // Sends the events with inserttrackingavanzamento: the call's own failure, or
 // "Errore: desc: info" for a refusal, otherwise success.
 TMxEsito SalvaEventiTracking(CvBeanList<TCvDbBeantracking_avanzamento>& list);
+
+// "Salva" of the tracking event form, `corvane tracking event`: one event per
+// parcel at `dataOra` (an invalid one: now), typed by the session's user, sent
+// with SalvaEventiTracking; then the completed orders with their tracking
+// data are reloaded.
+EsitoComando registraEventoTracking(const TBeanSpedizione& spedizione, const QDateTime& dataOra,
+                                    StatoEventoTracking stato, const QString& hub, const QString& firma,
+                                    const TSessionLib& session, Operatore& operatore);
