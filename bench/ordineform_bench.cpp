@@ -6,7 +6,7 @@
 #include "session/sessionlib.h"
 #include "ui/comboeditcliente.h"
 #include "ordini/suggerimentiindirizzo.h"
-#include "ui/ordineform.h"
+#include "ui/dettaglioordineform.h"
 #include "ui/stile.h"
 #include "ui/suggerimentiindirizzo.h"
 
@@ -128,7 +128,7 @@ void BM_DettaglioOrdinePrimoDisegno(benchmark::State& state)
 {
     const auto ordine = ordineConColli(20);
     for (auto _ : state) {
-        TDettaglioOrdineForm form(*ordine, state.range(0) == 1);
+        TDettaglioOrdineForm form(*ordine, state.range(0) == 1, nullptr);
         form.show();
         form.repaint();
         state.PauseTiming();

@@ -3,16 +3,14 @@
 #include "import/negozio.h"
 #include "session/manager.h"
 #include "session/sessionlib.h"
-#include "ui/framestampa.h"
 #include "ui/hooks.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
+#include "ui/nuovoordineform.h"
 #include "ui/operatorefinestra.h"
-#include "ui/ordineform.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 
 namespace {
 
@@ -90,13 +88,9 @@ void TFrameNuoviOrdini::BtnConfermaOrdiniClick()
     if (!esito.daRicaricare(EsitoComando::OrdiniInCorso))
         return;
     modello->clearSelezione();
-    if (frameStampa) {
-        frameStampa->EditCercaOrdini->clear();
-        frameStampa->PulisciSelezioni();
-    }
+    m_contesto.PulisciScheda(Scheda::Stampa);
     m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
-    if (mainTabControl)
-        mainTabControl->setCurrentIndex(1);
+    m_contesto.MostraScheda(Scheda::Stampa);
 }
 
 void TFrameNuoviOrdini::BtnPrestaShopDownloadClick()
@@ -148,5 +142,5 @@ void TFrameNuoviOrdini::BtnImportaOrdiniClick()
 
 void TFrameNuoviOrdini::BtnCreaNuovoOrdineClick()
 {
-    MostraCreazioneNuovoOrdine(this, nullptr);
+    MostraCreazioneNuovoOrdine(this, m_contesto, nullptr);
 }

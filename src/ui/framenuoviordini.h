@@ -2,9 +2,6 @@
 
 #include "ui/frameordini.h"
 
-class QTabWidget;
-class TFrameStampa;
-
 // The "Nuovi ordini" tab: orders in state 1, where orders come in (typed,
 // imported, fetched from FTP or from the shop) and are confirmed for printing.
 class TFrameNuoviOrdini final : public TFrameOrdini {
@@ -12,9 +9,6 @@ class TFrameNuoviOrdini final : public TFrameOrdini {
 
 public:
     explicit TFrameNuoviOrdini(ContestoOrdini& contesto, QWidget* parent = nullptr);
-
-    QTabWidget* mainTabControl = nullptr;
-    TFrameStampa* frameStampa = nullptr;
 
     int GetNumeroNuoviOrdini() const { return GetNumeroOrdini(); }
     // The main window's rule for "Da FTP" (one customer's drop only).

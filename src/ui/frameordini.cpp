@@ -4,8 +4,8 @@
 #include "session/sessionlib.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
+#include "ui/dettaglioordineform.h"
 #include "ui/operatorefinestra.h"
-#include "ui/ordineform.h"
 #include "ui/stile.h"
 
 #include <QHBoxLayout>
@@ -115,7 +115,7 @@ void TFrameOrdini::GridOrdiniCellDblClick(int row)
         return;
     TBeanSpedizione& ordine = *visualizzati[size_t(row)];
     const bool soloLettura = modello->apreInSolaLettura();
-    MostraDettaglioOrdine(this, ordine, soloLettura);
+    MostraDettaglioOrdine(this, ordine, soloLettura, &m_contesto);
     const auto tab = modello->tab();
     if (tab == OrdiniGridModel::Tab::NuoviOrdini || tab == OrdiniGridModel::Tab::Stampa
         || tab == OrdiniGridModel::Tab::Annullati)

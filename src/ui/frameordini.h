@@ -2,6 +2,7 @@
 
 #include "ordini/comandiordini.h"
 #include "ordini/ordinigridmodel.h"
+#include "ui/contesti.h"
 #include "ui/ordinigridview.h"
 
 #include <QWidget>
@@ -13,20 +14,6 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TFrameOrdini;
-
-// What the order tabs ask of the main window: rebuilds, reloads and the
-// status bar.
-class ContestoOrdini {
-public:
-    virtual ~ContestoOrdini() = default;
-    virtual void AggiornaInterfacciaUtenteSenzaRicaricareOrdini() = 0;
-    virtual void AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati() = 0;
-    virtual void AggiornaInterfacciaUtenteSoloPerOrdiniAnnullati() = 0;
-    virtual void SetStatusBar(const QString& messaggio) = 0;
-    // Before a command that reloads the orders: edits not yet applied are
-    // applied, discarded or the command is given up (false).
-    virtual bool RisolviModifichePendenti() { return true; }
-};
 
 // The question about edits not yet applied in the tabs that allow editing:
 // "Applica" sends them, "Scarta" drops them (reloading the orders when

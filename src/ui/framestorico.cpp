@@ -1,7 +1,7 @@
 #include "ui/framestorico.h"
 
 #include "session/sessionlib.h"
-#include "ui/ordineform.h"
+#include "ui/nuovoordineform.h"
 
 #include <QPushButton>
 
@@ -35,7 +35,7 @@ void TFrameStorico::BtnCopiaOrdineClick()
 {
     const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
     if (!ordini.empty())
-        MostraCreazioneNuovoOrdine(this, ordini.front());
+        MostraCreazioneNuovoOrdine(this, m_contesto, ordini.front());
 }
 
 void TFrameStorico::BtnCreaResoClick()
@@ -44,5 +44,5 @@ void TFrameStorico::BtnCreaResoClick()
     if (ordini.empty())
         return;
     const std::unique_ptr<TBeanSpedizione> reso = CreaReso(*ordini.front());
-    MostraCreazioneNuovoOrdine(this, reso.get());
+    MostraCreazioneNuovoOrdine(this, m_contesto, reso.get());
 }

@@ -7,7 +7,7 @@
 #include "ui/aggiungieventotrackingform.h"
 #include "ui/hooks.h"
 #include "ui/interazione.h"
-#include "ui/ordineform.h"
+#include "ui/dettaglioordineform.h"
 #include "ui/trackinggridview.h"
 
 #include <QComboBox>
@@ -229,7 +229,8 @@ void TFrameTracking::GridOrdiniCellDblClick(const QModelIndex& index)
     TBeanSpedizione* spedizione = modello->spedizione(index.row());
     if (!spedizione)
         return;
-    MostraDettaglioOrdine(this, *spedizione, true);
+    // Read-only: the form reloads nothing.
+    MostraDettaglioOrdine(this, *spedizione, true, nullptr);
 }
 
 void TFrameTracking::GridOrdiniHeaderClick(int column)

@@ -3,6 +3,7 @@
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
 #include "tracking/trackinggridmodel.h"
+#include "ui/contesti.h"
 
 #include <QWidget>
 
@@ -15,17 +16,6 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class TrackingGridView;
-
-// What the tracking pages ask of the main window.
-class ContestoTracking {
-public:
-    virtual ~ContestoTracking() = default;
-    virtual void AggiornaInterfacciaUtenteSenzaRicaricareOrdini() = 0;
-    virtual void AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking() = 0;
-    // The dashboard's drill-down: select the state filter's entry (none when
-    // negative), reload with tracking data and show the "Dettaglio" page.
-    virtual void MostraDettaglioTracking(int voceFiltroStato) = 0;
-};
 
 // The save dialog of the exports; empty when the operator cancels.
 struct SceltaFileEsportazione {

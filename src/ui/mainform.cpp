@@ -35,23 +35,13 @@
 
 namespace {
 
-TMainForm*& istanzaCorrente()
-{
-    static TMainForm* form = nullptr;
-    return form;
-}
-
-enum TabMain { TabNuovi, TabStampa, TabInvia, TabTracking, TabStorico, TabAnnullati };
+constexpr int TabNuovi = int(Scheda::NuoviOrdini);
+constexpr int TabStampa = int(Scheda::Stampa);
+constexpr int TabInvia = int(Scheda::Invia);
+constexpr int TabTracking = int(Scheda::Tracking);
+constexpr int TabStorico = int(Scheda::Storico);
+constexpr int TabAnnullati = int(Scheda::Annullati);
 enum TabTrack { TabRiepilogo, TabDettaglio };
-
-} // namespace
-
-TMainForm* TMainForm::istanza()
-{
-    return istanzaCorrente();
-}
-
-namespace {
 
 // The header band above the menu bar: logo, name and motto.
 QWidget* creaBanda(QWidget* parent)
@@ -79,9 +69,11 @@ QWidget* creaBanda(QWidget* parent)
     return banda;
 }
 
-// The menu bar with the customer selector in its corner.
-void creaMenu(TMainForm& f, QWidget* testata)
+} // namespace
+
+void TMainForm::creaMenu(QWidget* testata)
 {
+    TMainForm& f = *this;
     f.MenuBar = new QMenuBar(testata);
     QMenu* file = f.MenuBar->addMenu(QStringLiteral("File"));
     f.MenuItemChiudi = file->addAction(QStringLiteral("Chiudi"), &f, &TMainForm::MenuItemChiudiClick);
@@ -109,9 +101,9 @@ void creaMenu(TMainForm& f, QWidget* testata)
     f.MenuBar->setCornerWidget(selettore, Qt::TopRightCorner);
 }
 
-// One tab per order state (tracking with its two inner tabs) and the refresh button.
-void creaSchede(TMainForm& f, QWidget* centro)
+void TMainForm::creaSchede(QWidget* centro)
 {
+    TMainForm& f = *this;
     f.TabControlMain = new QTabWidget(centro);
     QTabWidget* schede = f.TabControlMain;
     schede->setObjectName(QStringLiteral("TabControlMain"));
@@ -128,6 +120,11 @@ void creaSchede(TMainForm& f, QWidget* centro)
     f.TabControlTracking->addTab(f.frameTracking, Icone::trackingInterna(3), QStringLiteral("Dettaglio"));
     f.frameStorico = new TFrameStorico(f, schede);
     f.frameOrdiniAnnullati = new TFrameOrdiniAnnullati(f, schede);
+    f.frameNuoviOrdini->setObjectName(QStringLiteral("FrameNuoviOrdini"));
+    f.frameStampa->setObjectName(QStringLiteral("FrameStampa"));
+    f.frameInvia->setObjectName(QStringLiteral("FrameInvia"));
+    f.frameStorico->setObjectName(QStringLiteral("FrameStorico"));
+    f.frameOrdiniAnnullati->setObjectName(QStringLiteral("FrameOrdiniAnnullati"));
     schede->addTab(f.frameNuoviOrdini, Icone::nuoviOrdini(), QStringLiteral("Nuovi ordini"));
     schede->addTab(f.frameStampa, Icone::stampa(), QStringLiteral("Stampa"));
     schede->addTab(f.frameInvia, Icone::invia(), QStringLiteral("Invia"));
@@ -145,11 +142,8 @@ void creaSchede(TMainForm& f, QWidget* centro)
     schede->setCornerWidget(f.BtnAggiorna, Qt::TopRightCorner);
 }
 
-} // namespace
-
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
-    istanzaCorrente() = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowIcon(Icone::logo());
     // Within the screen's available area: the status bar stays in sight on
@@ -159,7 +153,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     auto* testata = new QWidget(this);
     QWidget* banda = creaBanda(testata);
-    creaMenu(*this, testata);
+    creaMenu(testata);
     auto* lt = new QVBoxLayout(testata);
     lt->setContentsMargins(0, 0, 0, 0);
     lt->setSpacing(0);
@@ -170,7 +164,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     auto* centro = new QWidget(this);
     auto* lc = new QVBoxLayout(centro);
     lc->setContentsMargins(8, 8, 8, 4);
-    creaSchede(*this, centro);
+    creaSchede(centro);
     lc->addWidget(TabControlMain);
     setCentralWidget(centro);
 
@@ -209,8 +203,6 @@ TMainForm::~TMainForm()
     segnalaAperturaFallita(false);
     if (m_manager && Manager() == m_manager)
         m_manager->setListeSostituite(nullptr);
-    if (istanzaCorrente() == this)
-        istanzaCorrente() = nullptr;
 }
 
 void TMainForm::prepara()
@@ -221,8 +213,6 @@ void TMainForm::prepara()
     ComboEditCliente_->setEnabled(s && s->beanUtente && s->beanUtente->listClienti.size() > 1);
     setWindowTitle(QStringLiteral("Corvane Client ") + CvlCostanti::GetVersioneClient());
     LabelServerUrl->setText((s ? s->CvUrl : QString()) + QStringLiteral("      "));
-    frameNuoviOrdini->mainTabControl = TabControlMain;
-    frameNuoviOrdini->frameStampa = frameStampa;
     aggiornaFtp();
     AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
     terminaApplicazioneAllaChiusura = true;
@@ -269,11 +259,12 @@ std::vector<TBeanSpedizione*> TMainForm::GetOrdini(TSpedizioneStato stato) const
 
 void TMainForm::AggiornaInterfacciaUtenteSenzaRicaricareOrdini()
 {
-    ordiniNuovi = GetOrdini(TSpedizioneStato::Nuovo);
-    ordiniDaStampare = GetOrdini(TSpedizioneStato::DaStampare);
-    ordiniDaInviare = GetOrdini(TSpedizioneStato::DaInviare);
-    ordiniCompletati = GetOrdini(TSpedizioneStato::Completato);
-    ordiniAnnullati = GetOrdini(TSpedizioneStato::Annullato);
+    // The tabs keep their own lists: nothing here outlives the call.
+    const std::vector<TBeanSpedizione*> ordiniNuovi = GetOrdini(TSpedizioneStato::Nuovo);
+    const std::vector<TBeanSpedizione*> ordiniDaStampare = GetOrdini(TSpedizioneStato::DaStampare);
+    const std::vector<TBeanSpedizione*> ordiniDaInviare = GetOrdini(TSpedizioneStato::DaInviare);
+    const std::vector<TBeanSpedizione*> ordiniCompletati = GetOrdini(TSpedizioneStato::Completato);
+    const std::vector<TBeanSpedizione*> ordiniAnnullati = GetOrdini(TSpedizioneStato::Annullato);
 
     frameNuoviOrdini->SetOrdini(ordiniNuovi);
     frameStampa->SetOrdini(ordiniDaStampare);
@@ -360,6 +351,20 @@ void TMainForm::AggiornaOrdini()
 bool TMainForm::RisolviModifichePendenti()
 {
     return ::RisolviModifichePendenti({frameNuoviOrdini, frameStampa}, *this, true);
+}
+
+void TMainForm::MostraScheda(Scheda scheda)
+{
+    TabControlMain->setCurrentIndex(int(scheda));
+}
+
+void TMainForm::PulisciScheda(Scheda scheda)
+{
+    auto* frame = qobject_cast<TFrameOrdini*>(TabControlMain->widget(int(scheda)));
+    if (!frame)
+        return;
+    frame->EditCercaOrdini->clear();
+    frame->PulisciSelezioni();
 }
 
 void TMainForm::aggiornaSeRisolto()

@@ -2,8 +2,7 @@
 
 #include "foundation/cvlcostanti.h"
 #include "model/beanspedizione.h"
-#include "ui/frameordini.h"
-#include "ui/frametracking.h"
+#include "ui/contesti.h"
 
 #include <QMainWindow>
 
@@ -27,7 +26,9 @@ class TFrameTracking;
 // The window the operator works in after the login: the customer selector,
 // one tab per order state, the refresh and the status bar. It splits the
 // order manager's lists by state, hands them to the tabs and runs every
-// reload, rebuilding the tabs before anything can paint.
+// reload, rebuilding the tabs before anything can paint. The tabs and the
+// order forms reach it (and each other) only through its contexts; tests find
+// its widgets by object name.
 class TMainForm final : public QMainWindow, public ContestoOrdini, public ContestoTracking {
     Q_OBJECT
 
@@ -35,8 +36,6 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The one main window, or null.
-    static TMainForm* istanza();
     // Shows the window modally; true when the program must end, false after "Logout".
     static bool MostraMainForm();
     // The opening steps before the window is shown: number format, customer
@@ -53,6 +52,8 @@ public:
     void AggiornaOrdini();
     void SetStatusBar(const QString& messaggio) override;
     bool RisolviModifichePendenti() override;
+    void MostraScheda(Scheda scheda) override;
+    void PulisciScheda(Scheda scheda) override;
     void AggiornaStatusBar();
     void MostraOpzioniCliente(bool apriLista = true);
     void SelezionaOpzioniCliente(int itemIndex);
@@ -66,11 +67,22 @@ public:
     void MenuItemPrivacyPolicyClick();
     void MenuItemAboutClick();
 
-    std::vector<TBeanSpedizione*> ordiniNuovi;
-    std::vector<TBeanSpedizione*> ordiniDaStampare;
-    std::vector<TBeanSpedizione*> ordiniDaInviare;
-    std::vector<TBeanSpedizione*> ordiniCompletati;
-    std::vector<TBeanSpedizione*> ordiniAnnullati;
+    static constexpr int kLarghezzaMinima = 1000;
+    static constexpr const char* kUrlGuida = "https://www.corvane.it/guida";
+    static constexpr const char* kUrlPrivacy = "https://www.corvane.it/privacy";
+
+signals:
+    void chiusa();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The menu bar with the customer selector in its corner.
+    void creaMenu(QWidget* testata);
+    // One tab per order state (tracking with its two inner tabs) and the refresh button.
+    void creaSchede(QWidget* centro);
+
     bool terminaApplicazioneAllaChiusura = true;
 
     QMenuBar* MenuBar;
@@ -96,17 +108,6 @@ public:
     TFrameStorico* frameStorico;
     TFrameOrdiniAnnullati* frameOrdiniAnnullati;
 
-    static constexpr int kLarghezzaMinima = 1000;
-    static constexpr const char* kUrlGuida = "https://www.corvane.it/guida";
-    static constexpr const char* kUrlPrivacy = "https://www.corvane.it/privacy";
-
-signals:
-    void chiusa();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void TabControlMainChange(int index);
     void TabControlTrackingChange(int index);
     void ricarica(const QString& rigaLog, void (TManager::*carica)());

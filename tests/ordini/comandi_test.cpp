@@ -330,8 +330,8 @@ TEST_F(ComandiServerTest, CopyMovesAPastDeliveryDayAndSaysSo)
 {
     TBeanSpedizione* o = primo(S::DaStampare);
     ASSERT_TRUE(o);
-    TBeanSpedizione copiato;
-    copiato.cvDbBeanSpedizione = o->cvDbBeanSpedizione;
+    // A fixed delivery day, in memory only.
+    TBeanSpedizione& copiato = *o;
     auto giorno = std::make_unique<TCvDbBeanspedizione_servizio_supplemento>();
     giorno->setCvDbid_servizio_supplemento(int(TIdServizioSupplemento::GIORNSTAB));
     giorno->setCvDbparametro(QStringLiteral("P"));

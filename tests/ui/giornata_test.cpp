@@ -16,6 +16,7 @@
 #include "session/manager.h"
 #include "session/sessionlib.h"
 #include "ui/framedashboard.h"
+#include "ui/frametracking.h"
 #include "ui/hooks.h"
 #include "ui/importaordiniform.h"
 #include "ui/mainform.h"
@@ -69,7 +70,7 @@ QString testoIds(const Ids& ids)
 
 } // namespace
 
-class GiornataTest : public QObject {
+class GiornataTest : public QObject, public BancoFinestre {
     Q_OBJECT
 
 private:
@@ -107,10 +108,6 @@ private:
 
     QList<QTimer*> m_attese;
 
-    std::unique_ptr<DevServerProcess> m_server;
-    std::unique_ptr<AmbienteDocumenti> m_documenti;
-    std::unique_ptr<InterazioneRegistrata> m_interazione;
-    std::unique_ptr<TMainForm> m_form;
     QTemporaryDir m_file;
 
     QTimer m_guardia;
@@ -118,7 +115,6 @@ private:
     QStringList m_violazioni;
     int m_controlli = 0;
 
-    QTabWidget* schede() const { return m_form->findChild<QTabWidget*>(QStringLiteral("TabControlMain")); }
     QWidget* scheda(int i) const { return schede()->widget(i); }
     OrdiniGridView* griglia(int i) const { return scheda(i)->findChild<OrdiniGridView*>(QStringLiteral("GridOrdini")); }
     OrdiniGridModel* modello(int i) const { return static_cast<OrdiniGridModel*>(griglia(i)->model()); }
@@ -167,9 +163,6 @@ private:
         controlla(QStringLiteral("Colli"), std::vector<const void*>{t->modelloColli->spedizione()});
         controlla(QStringLiteral("Eventi"), std::vector<const void*>{t->modelloEventi->collo()});
         controlla(QStringLiteral("Riepilogo"), m_form->findChild<TFrameDashboard*>()->listBeanSpedizioneTutti);
-        for (const auto* lista : {&m_form->ordiniNuovi, &m_form->ordiniDaStampare, &m_form->ordiniDaInviare,
-                                  &m_form->ordiniCompletati, &m_form->ordiniAnnullati})
-            controlla(QStringLiteral("Finestra principale"), *lista);
         for (QAbstractItemView* v : m_form->findChildren<QAbstractItemView*>())
             if (v->isVisible())
                 v->viewport()->repaint();
@@ -224,7 +217,7 @@ private:
 
     void cliccaScheda(QTabWidget* tabs, int i)
     {
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        ::cliccaScheda(tabs, i);
         QCOMPARE(tabs->currentIndex(), i);
     }
 
@@ -244,8 +237,8 @@ private:
 
     void aggiorna()
     {
-        QTest::mouseClick(m_form->findChild<QToolButton*>(QStringLiteral("BtnAggiorna")), Qt::LeftButton);
-        QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("LabelStatusBar"))->text(),
+        QTest::mouseClick(widget<QToolButton>(QStringLiteral("BtnAggiorna")), Qt::LeftButton);
+        QCOMPARE(barraDiStato()->text(),
                  QStringLiteral(" Aggiornamento completato."));
     }
 
@@ -268,20 +261,12 @@ private slots:
     void initTestCase()
     {
         impostaAttesaConEventi(true);
-        m_server = std::make_unique<DevServerProcess>(std::vector<std::string>{"--ritardo-ms", "120"});
-        m_documenti = std::make_unique<AmbienteDocumenti>(QString::fromStdString(m_server->baseUrl()));
-        m_interazione = std::make_unique<InterazioneRegistrata>();
-        QDir().mkpath(QFileInfo(m_documenti->logPath()).absolutePath());
-        CvlLogger::LogStart(QString(), m_documenti->logPath(), QString());
+        avviaBanco({"--ritardo-ms", "120"});
+        avviaLog();
         QVERIFY(accediDemoDaFinestra(QStringLiteral("ORVALIS")));
         uiHooks() = UiHooks();
         installaImportazioneOrdini();
-        m_form = std::make_unique<TMainForm>();
-        m_form->prepara();
-        m_form->resize(1280, 700);
-        m_form->show();
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(mostraMainForm(QSize(1280, 700)));
         connect(&m_guardia, &QTimer::timeout, this, &GiornataTest::sorveglia);
         m_guardia.start(5);
     }
@@ -291,10 +276,7 @@ private slots:
         m_guardia.stop();
         m_form.reset();
         uiHooks() = UiHooks();
-        chiudiSessione();
-        m_interazione.reset();
-        m_documenti.reset();
-        m_server.reset();
+        chiudiBanco();
         impostaAttesaConEventi(false);
     }
 
@@ -510,7 +492,7 @@ private slots:
     {
         passo(QStringLiteral("Tracking"));
         cliccaScheda(schede(), Tracking);
-        auto* interne = m_form->findChild<QTabWidget*>(QStringLiteral("TabControlTracking"));
+        auto* interne = schedeTracking();
         cliccaScheda(interne, 1);
         verificaPasso();
 

@@ -67,13 +67,10 @@ protected:
 
 } // namespace
 
-class ImportaOrdiniFormTest : public QObject {
+class ImportaOrdiniFormTest : public QObject, public BancoFinestre {
     Q_OBJECT
 
 private:
-    std::unique_ptr<DevServerProcess> m_server;
-    std::unique_ptr<AmbienteDocumenti> m_documenti;
-    std::unique_ptr<InterazioneRegistrata> m_interazione;
     QTemporaryDir m_file;
 
     bool accedi(const QString& cliente)
@@ -105,22 +102,20 @@ private:
     }
 
 private slots:
-    void initTestCase()
+    // One dev server for every case; a fresh recorder and session for each.
+    void initTestCase() { avviaBanco(); }
+    void init()
     {
-        m_server = std::make_unique<DevServerProcess>();
-        m_documenti = std::make_unique<AmbienteDocumenti>(QString::fromStdString(m_server->baseUrl()));
+        m_interazione.reset();
+        m_interazione = std::make_unique<InterazioneRegistrata>();
     }
-    void init() { m_interazione = std::make_unique<InterazioneRegistrata>(); }
     void cleanup()
     {
+        m_form.reset();
         chiudiSessione();
         m_interazione.reset();
     }
-    void cleanupTestCase()
-    {
-        m_documenti.reset();
-        m_server.reset();
-    }
+    void cleanupTestCase() { chiudiBanco(); }
 
     void enterImportaAccodaEConferma()
     {
@@ -320,11 +315,9 @@ private slots:
         posizione->setCvDbusername(QString::fromLatin1(FtpServerProcess::kUtente));
         posizione->setCvDbpassword(QString::fromLatin1(FtpServerProcess::kPassword));
         installaImportazioneOrdini();
-        TMainForm mf;
-        mf.prepara();
-        mf.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mf));
-        QVERIFY(mf.frameNuoviOrdini->BtnCaricaDaFtp->isEnabled());
+        QVERIFY(mostraMainForm());
+        TFrameNuoviOrdini& nuovi = scheda<TFrameNuoviOrdini>();
+        QVERIFY(nuovi.BtnCaricaDaFtp->isEnabled());
 
         // Runs while the feed works: the progress dialog is there and answers clicks.
         QStringList visto;
@@ -341,7 +334,7 @@ private slots:
             }
         });
         osservatore.start();
-        QTest::mouseClick(mf.frameNuoviOrdini->BtnCaricaDaFtp, Qt::LeftButton);
+        QTest::mouseClick(nuovi.BtnCaricaDaFtp, Qt::LeftButton);
         osservatore.stop();
         uiHooks() = UiHooks();
 

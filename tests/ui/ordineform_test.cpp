@@ -18,7 +18,8 @@
 #include "ui/framestorico.h"
 #include "ordini/verificaspedizione.h"
 #include "ui/mainform.h"
-#include "ui/ordineform.h"
+#include "ui/dettaglioordineform.h"
+#include "ui/nuovoordineform.h"
 #include "ui/rubricaform.h"
 #include "ui/stile.h"
 
@@ -50,49 +51,6 @@
 #include <memory>
 
 namespace {
-
-// Runs `passo` on the modal window that the next call opens.
-void quandoSiApre(std::function<void(QWidget*)> passo)
-{
-    QTimer::singleShot(0, [passo] {
-        QWidget* w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        const QPointer<QWidget> finestra(w);
-        passo(w);
-        // Every step closes its window; one left open (a failed check, an
-        // unexpected message) must not wait for an operator.
-        if (finestra && finestra->isVisible()) {
-            finestra->close();
-            QFAIL(qPrintable(QStringLiteral("finestra rimasta aperta: ") + finestra->windowTitle()));
-        }
-    });
-}
-
-// Focuses the widget as a click or Tab would, then types into whatever has the focus.
-void digita(QWidget* w, const QString& testo, bool sostituisci = true)
-{
-    // Back in the window after a dialog over it closed.
-    if (QApplication::activeWindow() != w->window())
-        QApplication::setActiveWindow(w->window());
-    w->setFocus(Qt::TabFocusReason);
-    QWidget* f = QApplication::focusWidget();
-    // Keys go only where the focus really is: never to another window.
-    QVERIFY2(f && (f == w || w->isAncestorOf(f) || f->isAncestorOf(w)), qPrintable(w->objectName()));
-    if (sostituisci)
-        QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
-    if (sostituisci && testo.isEmpty())
-        QTest::keyClick(f, Qt::Key_Backspace);
-    // Letters outside ASCII (accents, umlauts) travel as the text of the key event.
-    for (const QChar c : testo) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(f, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 QString testo(ComboEditCliente* c)
 {
@@ -172,42 +130,12 @@ bool nessunaSelezioneAltrove(QWidget* finestra, QWidget* tranne)
     return true;
 }
 
-void cliccaCella(QTableView* grid, int column, int row)
-{
-    const QModelIndex i = grid->model()->index(row, column);
-    grid->scrollTo(i);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(i).center());
-}
-
-void doppioClicCella(QTableView* grid, int column, int row)
-{
-    const QPoint p = grid->visualRect(grid->model()->index(row, column)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, p);
-}
-
 } // namespace
 
-class OrdineFormTest : public QObject {
+class OrdineFormTest : public QObject, public BancoFinestre {
     Q_OBJECT
 
 private:
-    std::unique_ptr<DevServerProcess> m_server;
-    std::unique_ptr<AmbienteDocumenti> m_documenti;
-    std::unique_ptr<InterazioneRegistrata> m_interazione;
-    std::unique_ptr<TMainForm> m_form;
-
-    bool apriMainForm(const QString& codiceCliente)
-    {
-        if (!accediDemoDaFinestra(codiceCliente))
-            return false;
-        m_form = std::make_unique<TMainForm>();
-        m_form->prepara();
-        m_form->show();
-        return QTest::qWaitForWindowExposed(m_form.get());
-    }
-
-    QString messaggi() const { return m_interazione->messaggi.join(QLatin1Char('|')); }
 
     // A new order typed on the delivery side: name, address, and the
     // postcode chosen with Enter from its one suggestion.
@@ -226,7 +154,7 @@ private:
         digita(f.EditRiferimentoSpedizioneCliente, rif);
     }
 
-    int ordiniNuovi() const { return m_form->frameNuoviOrdini->GetNumeroOrdini(); }
+    int ordiniNuovi() const { return scheda<TFrameNuoviOrdini>().GetNumeroOrdini(); }
 
     const TBeanSpedizione* ordineConRif(const std::vector<TBeanSpedizione*>& ordini, const QString& rif) const
     {
@@ -239,22 +167,14 @@ private:
 private slots:
     void init()
     {
-        m_server = std::make_unique<DevServerProcess>();
-        m_documenti = std::make_unique<AmbienteDocumenti>(QString::fromStdString(m_server->baseUrl()));
-        m_interazione = std::make_unique<InterazioneRegistrata>();
-        QDir().mkpath(QFileInfo(m_documenti->logPath()).absolutePath());
-        CvlLogger::LogStart(QString(), m_documenti->logPath(), QString());
+        avviaBanco();
         QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
     }
 
     void cleanup()
     {
-        m_form.reset();
         CvlLogger::LogEnd();
-        chiudiSessione();
-        m_interazione.reset();
-        m_documenti.reset();
-        m_server.reset();
+        chiudiBanco();
     }
 
     // "Nuovo" opens the form with the customer's default sender; the order
@@ -276,12 +196,12 @@ private slots:
             QTest::mouseClick(f->BtnSalva, Qt::LeftButton);
             fatto = true;
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
         QVERIFY(fatto);
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(messaggi()));
         QCOMPARE(ordiniNuovi(), prima + 1);
-        QCOMPARE(m_form->TabControlMain->currentIndex(), 0);
-        const TBeanSpedizione* o = ordineConRif(m_form->ordiniNuovi, QStringLiteral("WEB-0001"));
+        QCOMPARE(schede()->currentIndex(), 0);
+        const TBeanSpedizione* o = ordineConRif(scheda<TFrameNuoviOrdini>().modello->ordiniTab(), QStringLiteral("WEB-0001"));
         QVERIFY(o);
         QCOMPARE(o->cvDbBeanSpedizione.cvDbdest_nome, QStringLiteral("Trattoria Dà Nonna Pinà & Figli"));
         QCOMPARE(o->cvDbBeanSpedizione.cvDbdest_citta, QStringLiteral("Bologna"));
@@ -293,7 +213,7 @@ private slots:
     // printed and shown in "Invia" with its label opened.
     void salvaEStampaFinisceInInvia()
     {
-        const int daInviare = m_form->frameInvia->GetNumeroOrdini();
+        const int daInviare = scheda<TFrameInvia>().GetNumeroOrdini();
         bool fatto = false;
         quandoSiApre([&](QWidget* w) {
             auto* f = qobject_cast<TCreazioneNuovoOrdineForm*>(w);
@@ -308,12 +228,12 @@ private slots:
             QTest::mouseClick(f->BtnSalvaEStampa, Qt::LeftButton);
             fatto = true;
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
         QVERIFY(fatto);
         QCOMPARE(m_interazione->messaggi.size(), 1);
-        QCOMPARE(m_form->TabControlMain->currentIndex(), 2);
-        QCOMPARE(m_form->frameInvia->GetNumeroOrdini(), daInviare + 1);
-        const TBeanSpedizione* o = ordineConRif(m_form->ordiniDaInviare, QStringLiteral("WEB-0002"));
+        QCOMPARE(schede()->currentIndex(), 2);
+        QCOMPARE(scheda<TFrameInvia>().GetNumeroOrdini(), daInviare + 1);
+        const TBeanSpedizione* o = ordineConRif(scheda<TFrameInvia>().modello->ordiniTab(), QStringLiteral("WEB-0002"));
         QVERIFY(o);
         QVERIFY(!o->cvDbBeanSpedizione.cvDbrif_corriere.isEmpty());
         QCOMPARE(o->cvDbBeanSpedizione.cvDbpeso, 12.35);
@@ -325,7 +245,7 @@ private slots:
     // saving stores it and the grid shows the saved value.
     void dettaglioModificaUnCampo()
     {
-        TFrameNuoviOrdini& nuovi = *m_form->frameNuoviOrdini;
+        TFrameNuoviOrdini& nuovi = scheda<TFrameNuoviOrdini>();
         const TBeanSpedizione* ordine = nuovi.modello->listBeanSpedizioneVisualizzati()[0];
         const int id = ordine->cvDbBeanSpedizione.cvDbid_spedizione;
         const QString nome = ordine->cvDbBeanSpedizione.cvDbdest_nome;
@@ -349,11 +269,11 @@ private slots:
             QTest::mouseClick(f->BtnSalva, Qt::LeftButton);
             fatto = true;
         });
-        doppioClicCella(nuovi.GridOrdini, OrdiniGridModel::ColDestinatario, 0);
+        doppioClic(nuovi.GridOrdini, OrdiniGridModel::ColDestinatario, 0);
         QVERIFY(fatto);
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(messaggi()));
         bool trovato = false;
-        for (const TBeanSpedizione* o : m_form->ordiniNuovi)
+        for (const TBeanSpedizione* o : scheda<TFrameNuoviOrdini>().modello->ordiniTab())
             if (o->cvDbBeanSpedizione.cvDbid_spedizione == id) {
                 trovato = true;
                 QCOMPARE(o->cvDbBeanSpedizione.cvDbdest_telefono, QStringLiteral("0549 123456"));
@@ -366,8 +286,8 @@ private slots:
     // every service box disabled; the map still opens, its query encoded.
     void dettaglioSolaLettura()
     {
-        m_form->TabControlMain->setCurrentIndex(4);
-        TFrameStorico& storico = *m_form->frameStorico;
+        schede()->setCurrentIndex(4);
+        TFrameStorico& storico = scheda<TFrameStorico>();
         QVERIFY(storico.GetNumeroOrdini() > 0);
         const TBeanSpedizione* ordine = storico.modello->listBeanSpedizioneVisualizzati()[0];
         const auto& s = ordine->cvDbBeanSpedizione;
@@ -394,7 +314,7 @@ private slots:
             f->reject();
             fatto = true;
         });
-        doppioClicCella(storico.GridOrdini, OrdiniGridModel::ColDestinatario, 0);
+        doppioClic(storico.GridOrdini, OrdiniGridModel::ColDestinatario, 0);
         QVERIFY(fatto);
         QCOMPARE(m_interazione->aperti.size(), 1);
         QVERIFY(m_interazione->aperti.front().startsWith(QLatin1String("https://www.google.com/maps?q=")));
@@ -405,8 +325,8 @@ private slots:
     // the recipient, the return swaps the sides and drops the amounts.
     void copiaEReso()
     {
-        m_form->TabControlMain->setCurrentIndex(4);
-        TFrameStorico& storico = *m_form->frameStorico;
+        schede()->setCurrentIndex(4);
+        TFrameStorico& storico = scheda<TFrameStorico>();
         QVERIFY(!storico.BtnCopiaOrdine->isEnabled());
         cliccaCella(storico.GridOrdini, OrdiniGridModel::ColSelezione, 0);
         cliccaCella(storico.GridOrdini, OrdiniGridModel::ColSelezione, 1);
@@ -427,7 +347,7 @@ private slots:
         });
         QTest::mouseClick(storico.BtnCopiaOrdine, Qt::LeftButton);
 
-        const int prima = m_form->ordiniNuovi.size();
+        const int prima = scheda<TFrameNuoviOrdini>().modello->ordiniTab().size();
         quandoSiApre([&](QWidget* w) {
             auto* f = qobject_cast<TCreazioneNuovoOrdineForm*>(w);
             QVERIFY(f);
@@ -441,8 +361,8 @@ private slots:
         });
         QTest::mouseClick(storico.BtnCreaReso, Qt::LeftButton);
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(messaggi()));
-        QCOMPARE(int(m_form->ordiniNuovi.size()), prima + 1);
-        QCOMPARE(m_form->TabControlMain->currentIndex(), 0);
+        QCOMPARE(int(scheda<TFrameNuoviOrdini>().modello->ordiniTab().size()), prima + 1);
+        QCOMPARE(schede()->currentIndex(), 0);
     }
 
     // The fixed delivery day: tomorrow becomes two days ahead, a Saturday
@@ -502,7 +422,7 @@ private slots:
                 QStringLiteral("TCreazioneNuovoOrdineForm.GestisciCompatibilitaServiziSupplemento - begin")));
             f->reject();
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
     }
 
     // Postcode suggestions: at most 51, in the session's order; city: those
@@ -567,7 +487,7 @@ private slots:
             QCOMPARE(testo(c.ComboEditNazione), QStringLiteral("SM"));
             f->reject();
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
     }
 
 
@@ -641,9 +561,9 @@ private slots:
             }
             fatto = true;
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
         QVERIFY(fatto);
-        const TBeanSpedizione* o = ordineConRif(m_form->ordiniNuovi, rif);
+        const TBeanSpedizione* o = ordineConRif(scheda<TFrameNuoviOrdini>().modello->ordiniTab(), rif);
         if (!errore.isEmpty()) {
             QVERIFY(!o);
             return;
@@ -657,7 +577,7 @@ private slots:
                                                                            : s.cvDbimporto_assicurazione;
         QCOMPARE(salvato, atteso);
         // The grid shows it as typed.
-        const OrdiniGridModel& m = *m_form->frameNuoviOrdini->modello;
+        const OrdiniGridModel& m = *scheda<TFrameNuoviOrdini>().modello;
         for (int r = 0; r < m.rowCount(); ++r)
             if (m.listBeanSpedizioneVisualizzati()[size_t(r)] == o) {
                 if (campo == QLatin1String("NumberBoxVolume"))
@@ -670,7 +590,7 @@ private slots:
     // The grid's cells read "Peso" and "Volume" as the forms do.
     void grigliaLeggeComeIModuli()
     {
-        TFrameNuoviOrdini& nuovi = *m_form->frameNuoviOrdini;
+        TFrameNuoviOrdini& nuovi = scheda<TFrameNuoviOrdini>();
         TBeanSpedizione* o = nuovi.modello->listBeanSpedizioneVisualizzati()[0];
         modificaCella(nuovi.GridOrdini, OrdiniGridModel::ColVolume, QStringLiteral("0.04"));
         QCOMPARE(o->cvDbBeanSpedizione.cvDbvolume, 0.04);
@@ -685,7 +605,7 @@ private slots:
     // that reloads: "Annulla" keeps the form open and the edit, nothing saved.
     void nuovoOrdineConModificheInSospeso()
     {
-        TFrameNuoviOrdini& nuovi = *m_form->frameNuoviOrdini;
+        TFrameNuoviOrdini& nuovi = scheda<TFrameNuoviOrdini>();
         const int prima = ordiniNuovi();
         modificaCella(nuovi.GridOrdini, OrdiniGridModel::ColPeso, QStringLiteral("7,5"));
         QVERIFY(nuovi.modello->isOrdiniModificati());
@@ -713,7 +633,7 @@ private slots:
     // (0.0399999991059303) shows as it was typed, 0,04, and is not rewritten.
     void dettaglioNonArrotondaIValoriNonToccati()
     {
-        TFrameNuoviOrdini& nuovi = *m_form->frameNuoviOrdini;
+        TFrameNuoviOrdini& nuovi = scheda<TFrameNuoviOrdini>();
         const int id = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione.cvDbid_spedizione;
         {
             TBeanSpedizione modifica;
@@ -742,9 +662,9 @@ private slots:
             QVERIFY(!inviato->cvDbBeanSpedizione.assignedvolume);
             QTest::mouseClick(f->BtnSalva, Qt::LeftButton);
         });
-        doppioClicCella(nuovi.GridOrdini, OrdiniGridModel::ColDestinatario, riga);
+        doppioClic(nuovi.GridOrdini, OrdiniGridModel::ColDestinatario, riga);
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(messaggi()));
-        for (const TBeanSpedizione* o : m_form->ordiniNuovi)
+        for (const TBeanSpedizione* o : scheda<TFrameNuoviOrdini>().modello->ordiniTab())
             if (o->cvDbBeanSpedizione.cvDbid_spedizione == id) {
                 QCOMPARE(o->cvDbBeanSpedizione.cvDbpeso, 1.2345);
                 QVERIFY(o->cvDbBeanSpedizione.cvDbvolume == double(0.04f));
@@ -759,7 +679,7 @@ private slots:
     // names it and puts the focus on it.
     void limitiUgualiNeiDueModuli()
     {
-        TFrameNuoviOrdini& nuovi = *m_form->frameNuoviOrdini;
+        TFrameNuoviOrdini& nuovi = scheda<TFrameNuoviOrdini>();
         const int id = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione.cvDbid_spedizione;
         const QString lungo = QStringLiteral("Società Cooperativa Agricola Produttori Ortofrutticoli dell'Emilia Orientale");
         QVERIFY(lungo.size() > 70);
@@ -796,7 +716,7 @@ private slots:
             QVERIFY(!nome->property("cvsegnalato").toBool());
             QTest::mouseClick(f->BtnSalva, Qt::LeftButton);
         });
-        doppioClicCella(nuovi.GridOrdini, OrdiniGridModel::ColDestinatario, riga);
+        doppioClic(nuovi.GridOrdini, OrdiniGridModel::ColDestinatario, riga);
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(messaggi()));
     }
 
@@ -846,15 +766,15 @@ private slots:
             m_interazione->risposte = {true};
             f->reject();
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
     }
 
     // "Copia ordine" of an order whose fixed day is past: the copy has the
     // first allowed day, and the operator is told.
     void copiaConGiornoPassato()
     {
-        m_form->TabControlMain->setCurrentIndex(4);
-        TFrameStorico& storico = *m_form->frameStorico;
+        schede()->setCurrentIndex(4);
+        TFrameStorico& storico = scheda<TFrameStorico>();
         TBeanSpedizione* o = storico.modello->listBeanSpedizioneVisualizzati()[0];
         o->cvDbBeanSpedizione.cvDbid_corriere = 1;
         o->listServiziSupplementi.clear();
@@ -897,14 +817,14 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QVERIFY(!f->isVisible());
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
         QCOMPARE(m_interazione->domande.size(), 2);
         m_interazione->domande.clear();
         quandoSiApre([&](QWidget* w) {
             QTest::keyClick(w, Qt::Key_Escape);
             QVERIFY(!w->isVisible());
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
         QVERIFY(m_interazione->domande.isEmpty());
     }
 
@@ -963,7 +883,7 @@ private slots:
             QTest::mouseClick(p.BtnApriAddressBook, Qt::LeftButton);
             f->reject();
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(messaggi()));
     }
 
@@ -1018,11 +938,11 @@ private slots:
             QTest::mouseClick(f->pannelloConsegna->BtnApriAddressBook, Qt::LeftButton);
             f->reject();
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
         TImportaOrdiniForm importa(m_form.get());
         entra(&importa);
-        TAnagraficaForm scheda(TipoRubrica::Mittenti, VoceRubrica{}, false, m_form.get());
-        entra(&scheda);
+        TAnagraficaForm anagrafica(TipoRubrica::Mittenti, VoceRubrica{}, false, m_form.get());
+        entra(&anagrafica);
     }
 
     // Enter in "Ragione Sociale" opens the recipient book on the typed text;
@@ -1098,7 +1018,7 @@ private slots:
             QCOMPARE(r.EditRagioneSociale->text(), nuovo); // nothing chosen, nothing changed
             f->reject();
         });
-        QTest::mouseClick(m_form->frameNuoviOrdini->BtnCreaNuovoOrdine, Qt::LeftButton);
+        QTest::mouseClick(scheda<TFrameNuoviOrdini>().BtnCreaNuovoOrdine, Qt::LeftButton);
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(messaggi()));
     }
 };

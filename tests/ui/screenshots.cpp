@@ -62,9 +62,11 @@ int main(int argc, char* argv[])
     g_suffisso = args.value(1);
     QDir().mkpath(g_cartella);
 
-    DevServerProcess server;
-    AmbienteDocumenti documenti(QString::fromStdString(server.baseUrl()));
-    InterazioneRegistrata interazione;
+    // The window tests' fixture: a dev server, its Documents folder and the recorder.
+    struct Banco : BancoFinestre {
+        Banco() { avviaBanco(); }
+        ~Banco() { chiudiBanco(); }
+    } banco;
 
     TLoginForm login;
     login.InizializzaSessioneNonAutenticata({QStringLiteral("-"), QStringLiteral("-")});
@@ -80,19 +82,22 @@ int main(int argc, char* argv[])
         mf.resize(1280, 720);
         mf.show();
         (void)QTest::qWaitForWindowExposed(&mf);
+        auto* schede = mf.findChild<QTabWidget*>(QStringLiteral("TabControlMain"));
+        auto* schedeTracking = mf.findChild<QTabWidget*>(QStringLiteral("TabControlTracking"));
+        auto* tracking = mf.findChild<TFrameTracking*>();
         const char* nomi[] = {"nuovi-ordini", "stampa", "invia", "tracking", "storico", "annullati"};
         for (int i : {0, 1, 2, 4, 5}) {
-            mf.TabControlMain->setCurrentIndex(i);
+            schede->setCurrentIndex(i);
             salva(&mf, QStringLiteral("main-") + QLatin1String(nomi[i]));
         }
         // The two tracking pages: the dashboard, then the detail with a shipment chosen.
-        mf.TabControlMain->setCurrentIndex(3);
-        mf.TabControlTracking->setCurrentIndex(0);
+        schede->setCurrentIndex(3);
+        schedeTracking->setCurrentIndex(0);
         salva(&mf, QStringLiteral("main-tracking-riepilogo"));
-        mf.TabControlTracking->setCurrentIndex(1);
-        mf.frameTracking->GridOrdini->setCurrentIndex(mf.frameTracking->modello->index(0, 0));
+        schedeTracking->setCurrentIndex(1);
+        tracking->GridOrdini->setCurrentIndex(tracking->modello->index(0, 0));
         salva(&mf, QStringLiteral("main-tracking-dettaglio"));
-        mf.TabControlMain->setCurrentIndex(0);
+        schede->setCurrentIndex(0);
         TImpostazioniForm impostazioni(true, &mf);
         impostazioni.CaricaParametri();
         impostazioni.EditUsername->setText(QStringLiteral("demo"));

@@ -14,7 +14,7 @@
 #include "ui/frametracking.h"
 #include "ui/hooks.h"
 #include "ui/mainform.h"
-#include "ui/ordineform.h"
+#include "ui/dettaglioordineform.h"
 #include "ui/trackinggridview.h"
 
 #include <QApplication>
@@ -40,99 +40,30 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-void cliccaCella(TrackingGridView* grid, int column, int row)
-{
-    const QModelIndex i = grid->model()->index(row, column);
-    grid->scrollTo(i);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(i).center());
-}
-
-void cliccaScheda(QTabWidget* tabs, int indice)
-{
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(indice).center());
-}
-
-void cliccaIntestazione(TrackingGridView* grid, int column)
-{
-    QHeaderView* h = grid->horizontalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
-}
-
-// Types a text as key events; letters outside ASCII travel as the key's text.
-void digita(QWidget* w, const QString& testo)
-{
-    for (const QChar c : testo) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, char(c.unicode()));
-        } else {
-            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
-// Runs `azione` on the modal dialog that the next event loop shows.
-void sulDialogoModale(std::function<void(QWidget*)> azione)
-{
-    QTimer::singleShot(0, [azione] {
-        QWidget* w = QApplication::activeModalWidget();
-        for (int i = 0; !w && i < 50; ++i) {
-            QTest::qWait(20);
-            w = QApplication::activeModalWidget();
-        }
-        QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QApplication::setActiveWindow(w);
-        QTRY_COMPARE(QApplication::activeWindow(), w);
-        azione(w);
-        // A failed check inside must not leave the test waiting on the dialog.
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-            d->reject();
-    });
-}
-
-} // namespace
-
-class TrackingFinestreTest : public QObject {
+class TrackingFinestreTest : public QObject, public BancoFinestre {
     Q_OBJECT
 
 private:
-    std::unique_ptr<DevServerProcess> m_server;
-    std::unique_ptr<AmbienteDocumenti> m_documenti;
-    std::unique_ptr<InterazioneRegistrata> m_interazione;
-    std::unique_ptr<TMainForm> m_form;
-
-    QString url() const { return QString::fromStdString(m_server->baseUrl()); }
-
     bool apriTracking(int paginaInterna)
     {
-        if (!accediDemoDaFinestra(QStringLiteral("VISTARO")))
+        if (!apriMainForm(QStringLiteral("VISTARO"), QSize(1400, 800)))
             return false;
-        m_form = std::make_unique<TMainForm>();
-        m_form->prepara();
-        m_form->resize(1400, 800);
-        m_form->show();
-        if (!QTest::qWaitForWindowExposed(m_form.get()))
-            return false;
-        cliccaScheda(m_form->TabControlMain, 3);
-        cliccaScheda(m_form->TabControlTracking, paginaInterna);
-        return m_form->TabControlMain->currentIndex() == 3 && m_form->TabControlTracking->currentIndex() == paginaInterna;
+        cliccaScheda(schede(), 3);
+        cliccaScheda(schedeTracking(), paginaInterna);
+        return schede()->currentIndex() == 3 && schedeTracking()->currentIndex() == paginaInterna;
     }
 
     std::vector<int> statiVisualizzati() const
     {
         std::vector<int> stati;
-        for (const TBeanSpedizione* s : m_form->frameTracking->modello->listBeanSpedizioneVisualizzati())
+        for (const TBeanSpedizione* s : scheda<TFrameTracking>().modello->listBeanSpedizioneVisualizzati())
             stati.push_back(s->cvDbBeanSpedizione.cvDbid_tracking_stato_spedizione);
         return stati;
     }
 
     int rigaConColli(size_t colli) const
     {
-        const auto& v = m_form->frameTracking->modello->listBeanSpedizioneVisualizzati();
+        const auto& v = scheda<TFrameTracking>().modello->listBeanSpedizioneVisualizzati();
         for (size_t r = 0; r < v.size(); ++r)
             if (v[r]->cvDbBeanSpedizione.listcollo.size() == colli)
                 return int(r);
@@ -142,32 +73,23 @@ private:
 private slots:
     void init()
     {
-        m_server = std::make_unique<DevServerProcess>();
-        m_documenti = std::make_unique<AmbienteDocumenti>(url());
-        m_interazione = std::make_unique<InterazioneRegistrata>();
+        avviaBanco();
         uiHooks() = UiHooks();
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        chiudiSessione();
-        m_interazione.reset();
-        m_documenti.reset();
-        m_server.reset();
-    }
+    void cleanup() { chiudiBanco(); }
 
     void dettaglioFiltroEGriglie()
     {
         QVERIFY(apriTracking(1));
-        TFrameTracking& t = *m_form->frameTracking;
+        TFrameTracking& t = scheda<TFrameTracking>();
         const int tutte = int(Manager()->listaOrdiniCompletati.size());
         QVERIFY(tutte >= 9);
         QCOMPARE(t.DateEditDa->date(), QDate::currentDate().addDays(-90));
         QCOMPARE(t.DateEditA->date(), QDate::currentDate());
         QCOMPARE(t.ComboBoxFiltroStatoTracking->currentIndex(), 0);
         QCOMPARE(t.GridOrdini->model()->rowCount(), tutte);
-        QCOMPARE(m_form->LabelStatusBar->text(), QStringLiteral(" %1 spedizioni ").arg(tutte));
+        QCOMPARE(barraDiStato()->text(), QStringLiteral(" %1 spedizioni ").arg(tutte));
         QVERIFY(!t.BtnAggiungiEventoTracking->isEnabled());
         QCOMPARE(t.GridColli->model()->rowCount(), 0);
 
@@ -183,7 +105,7 @@ private slots:
         QVERIFY(!statiVisualizzati().empty());
         for (int s : statiVisualizzati())
             QCOMPARE(s, 3);
-        QCOMPARE(m_form->LabelStatusBar->text(),
+        QCOMPARE(barraDiStato()->text(),
                  QStringLiteral(" %1 spedizioni in transito").arg(statiVisualizzati().size()));
 
         // Back to every state; a reference typed in the search field and Enter.
@@ -262,7 +184,7 @@ private slots:
     void esportazioni()
     {
         QVERIFY(apriTracking(1));
-        TFrameTracking& t = *m_form->frameTracking;
+        TFrameTracking& t = scheda<TFrameTracking>();
         QList<SceltaFileEsportazione> scelte;
         QString risposta;
         t.scegliFileDaSalvare = [&](QWidget*, const SceltaFileEsportazione& s) {
@@ -300,7 +222,7 @@ private slots:
     void eventoManuale()
     {
         QVERIFY(apriTracking(1));
-        TFrameTracking& t = *m_form->frameTracking;
+        TFrameTracking& t = scheda<TFrameTracking>();
         const int riga = rigaConColli(3);
         QVERIFY(riga >= 0);
         cliccaCella(t.GridOrdini, TrackingGridModel::ColRifOrdine, riga);
@@ -312,7 +234,7 @@ private slots:
         const QString urlBuono = SessionLib()->CvUrl;
 
         bool controllato = false;
-        sulDialogoModale([&](QWidget* w) {
+        quandoSiApre([&](QWidget* w) {
             auto* form = qobject_cast<TFormAggiungiEventoTracking*>(w);
             QVERIFY(form);
             QCOMPARE(form->windowTitle(), QStringLiteral("Aggiungi evento tracking"));
@@ -329,7 +251,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), form->EditHub);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hub Cesena Nord"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            digita(QApplication::focusWidget(), QStringLiteral("Niccolò Bartolini"));
+            digita(QStringLiteral("Niccolò Bartolini"));
             // A failed call keeps the form open with its fields.
             SessionLib()->CvUrl = QStringLiteral("http://127.0.0.1:1");
             QTest::mouseClick(form->BtnSalva, Qt::LeftButton);
@@ -367,7 +289,7 @@ private slots:
     void riepilogoEDrillDown()
     {
         QVERIFY(apriTracking(0));
-        TFrameDashboard& d = *m_form->frameDashboard;
+        TFrameDashboard& d = scheda<TFrameDashboard>();
         std::vector<TBeanSpedizione*> completati;
         for (const auto& o : Manager()->listaOrdiniCompletati)
             completati.push_back(o.get());
@@ -383,7 +305,7 @@ private slots:
                  QStringLiteral("%1%").arg(r.percentualeInseriteASistema));
         QCOMPARE(d.serie->slices()[1]->value(), r.percentualeInTransito * 3.6);
         QCOMPARE(d.serie->slices()[1]->color(), QColor(0, 0, 255));
-        QCOMPARE(m_form->LabelStatusBar->text(), QStringLiteral(" "));
+        QCOMPARE(barraDiStato()->text(), QStringLiteral(" "));
 
         // Hovering a title underlines it.
         QTest::mouseMove(d.LabelSpedizioniConsegnate);
@@ -393,30 +315,30 @@ private slots:
 
         // A click on the "Inserite a sistema" icon, then on the blue slice.
         QTest::mouseClick(d.ImageSpedizioniInseriteASistema, Qt::LeftButton);
-        QCOMPARE(m_form->TabControlTracking->currentIndex(), 1);
-        QCOMPARE(m_form->frameTracking->ComboBoxFiltroStatoTracking->currentIndex(), 1);
+        QCOMPARE(schedeTracking()->currentIndex(), 1);
+        QCOMPARE(scheda<TFrameTracking>().ComboBoxFiltroStatoTracking->currentIndex(), 1);
         for (int s : statiVisualizzati())
             QCOMPARE(s, 1);
 
-        cliccaScheda(m_form->TabControlTracking, 0);
+        cliccaScheda(schedeTracking(), 0);
         QPieSlice* blu = d.serie->slices()[1];
         const double angolo = (blu->startAngle() + blu->angleSpan() / 2) * M_PI / 180.0;
         const QRectF area = d.Chart1->chart()->plotArea();
         const double raggio = std::min(area.width(), area.height()) / 2 * 0.9;
         const QPointF scena(area.center().x() + raggio * std::sin(angolo), area.center().y() - raggio * std::cos(angolo));
         QTest::mouseClick(d.Chart1->viewport(), Qt::LeftButton, {}, d.Chart1->mapFromScene(scena));
-        QCOMPARE(m_form->TabControlTracking->currentIndex(), 1);
-        QCOMPARE(m_form->frameTracking->ComboBoxFiltroStatoTracking->currentText(), QStringLiteral("In transito"));
+        QCOMPARE(schedeTracking()->currentIndex(), 1);
+        QCOMPARE(scheda<TFrameTracking>().ComboBoxFiltroStatoTracking->currentText(), QStringLiteral("In transito"));
         QVERIFY(!statiVisualizzati().empty());
         for (int s : statiVisualizzati())
             QCOMPARE(s, 3);
-        QCOMPARE(m_form->LabelStatusBar->text(),
+        QCOMPARE(barraDiStato()->text(),
                  QStringLiteral(" %1 spedizioni in transito").arg(statiVisualizzati().size()));
 
         // A title does the same for its row.
-        cliccaScheda(m_form->TabControlTracking, 0);
+        cliccaScheda(schedeTracking(), 0);
         QTest::mouseClick(d.LabelSpedizioniConsegnate, Qt::LeftButton);
-        QCOMPARE(m_form->frameTracking->ComboBoxFiltroStatoTracking->currentText(), QStringLiteral("Consegnate"));
+        QCOMPARE(scheda<TFrameTracking>().ComboBoxFiltroStatoTracking->currentText(), QStringLiteral("Consegnate"));
         for (int s : statiVisualizzati())
             QCOMPARE(s, 4);
     }
@@ -424,7 +346,7 @@ private slots:
     void riepilogoSenzaSpedizioni()
     {
         QVERIFY(apriTracking(0));
-        TFrameDashboard& d = *m_form->frameDashboard;
+        TFrameDashboard& d = scheda<TFrameDashboard>();
         d.SetOrdini({});
         d.AggiornaInterfacciaUtente();
         QCOMPARE(d.LabelNumeroSpedizioniTotali->text(), QStringLiteral("0"));
