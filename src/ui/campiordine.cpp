@@ -16,10 +16,7 @@ namespace {
 class LimiteLunghezza final : public QValidator {
 public:
     LimiteLunghezza(int massimo, QObject* parent) : QValidator(parent), m_massimo(massimo) {}
-    State validate(QString& input, int&) const override
-    {
-        return input.size() > m_massimo ? Invalid : Acceptable;
-    }
+    State validate(QString& input, int&) const override { return input.size() > m_massimo ? Invalid : Acceptable; }
 
 private:
     int m_massimo;

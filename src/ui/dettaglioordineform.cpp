@@ -86,8 +86,7 @@ void TDettaglioOrdineForm::BeanToForm()
     const auto& s = m_ordine.cvDbBeanSpedizione;
     EditSpedizioneNumero->setText(QString::number(s.cvDbid_spedizione));
     EditRiferimentoSpedizioneTravio->setText(s.cvDbrif_azienda);
-    DateEditDataOrdine->setText(
-        QLocale().toString(CvlFormato::daGiorni(s.cvDbdata_ordine), QLocale::ShortFormat));
+    DateEditDataOrdine->setText(QLocale().toString(CvlFormato::daGiorni(s.cvDbdata_ordine), QLocale::ShortFormat));
     EditRifCorriere->setText(s.cvDbrif_corriere);
     impostaDati(datiDaOrdine(m_ordine));
     GestisciCompatibilitaServiziSupplemento(s.cvDbid_corriere);

@@ -41,6 +41,4 @@ private:
     bool m_isReadOnly;
 };
 
-
 void MostraDettaglioOrdine(QWidget* parent, const TBeanSpedizione& ordine, bool isReadOnly, ContestoOrdini* contesto);
-

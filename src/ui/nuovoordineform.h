@@ -20,7 +20,5 @@ protected:
     void salva(bool stampa) override;
 };
 
-
 void MostraCreazioneNuovoOrdine(QWidget* parent, ContestoOrdini& contesto, const DatiModuloOrdine* dati = nullptr,
                                 const QString& avviso = {});
-

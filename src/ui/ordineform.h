@@ -132,4 +132,3 @@ private:
     bool m_regolaData = true;
     bool m_salvataggioInCorso = false;
 };
-

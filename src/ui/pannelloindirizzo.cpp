@@ -35,7 +35,8 @@ ComboEditCliente* nuovaCasella(QWidget* parent, const QString& nome, int caratte
     return c;
 }
 
-QToolButton* nuovoPulsante(QWidget* parent, const QString& nome, QStyle::StandardPixmap icona, const QString& suggerimento)
+QToolButton* nuovoPulsante(QWidget* parent, const QString& nome, QStyle::StandardPixmap icona,
+                           const QString& suggerimento)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(nome);
@@ -74,8 +75,10 @@ TPannelloIndirizzo::TPannelloIndirizzo(const QString& titolo, const QString& lat
     EditEmail = nuovoEdit(this, QStringLiteral("EditEmail") + lato);
     EditTelefono = nuovoEdit(this, QStringLiteral("EditTelefono") + lato, 0);
     EditNote = nuovoEdit(this, QStringLiteral("EditNote") + lato, 0);
-    const QString rubrica = lato == QLatin1String("Ritiro") ? QStringLiteral("Mittenti") : QStringLiteral("Destinatari");
-    const QString anagrafica = lato == QLatin1String("Ritiro") ? QStringLiteral("Mittente") : QStringLiteral("Destinatario");
+    const QString rubrica =
+        lato == QLatin1String("Ritiro") ? QStringLiteral("Mittenti") : QStringLiteral("Destinatari");
+    const QString anagrafica =
+        lato == QLatin1String("Ritiro") ? QStringLiteral("Mittente") : QStringLiteral("Destinatario");
     BtnApriAddressBook = nuovoPulsante(this, QStringLiteral("BtnApriAddressBook") + rubrica,
                                        QStyle::SP_FileDialogContentsView, QStringLiteral("Address book"));
     BtnAggiornaMappa = nuovoPulsante(this, QStringLiteral("BtnAggiornaMappa") + lato, QStyle::SP_DriveNetIcon,
@@ -155,10 +158,16 @@ bool TPannelloIndirizzo::eventFilter(QObject* watched, QEvent* event)
 
 LatoIndirizzo TPannelloIndirizzo::valori() const
 {
-    return {EditRagioneSociale->text(),          EditIndirizzo1->text(),        EditIndirizzo2->text(),
-            ComboEditCap->lineEdit()->text(),    ComboEditCitta->lineEdit()->text(),
-            ComboEditProvincia->lineEdit()->text(), ComboEditNazione->lineEdit()->text(),
-            EditPersonaRiferimento->text(),      EditEmail->text(),             EditTelefono->text(),
+    return {EditRagioneSociale->text(),
+            EditIndirizzo1->text(),
+            EditIndirizzo2->text(),
+            ComboEditCap->lineEdit()->text(),
+            ComboEditCitta->lineEdit()->text(),
+            ComboEditProvincia->lineEdit()->text(),
+            ComboEditNazione->lineEdit()->text(),
+            EditPersonaRiferimento->text(),
+            EditEmail->text(),
+            EditTelefono->text(),
             EditNote->text()};
 }
 

@@ -57,4 +57,3 @@ protected:
 private:
     LatoSuggerimenti m_lato;
 };
-

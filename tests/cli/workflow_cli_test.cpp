@@ -72,15 +72,11 @@ TEST_F(WorkflowCli, NewToSentWithLabelsAndManifest)
     ASSERT_EQ(e.codice, 0) << e.err.toStdString();
     EXPECT_TRUE(ordini(2).count(primo));
 
-    // The demo pickup postcode is not among the demo localities: the check asks, and
-    // without --yes the print stops before anything reaches the server.
+    // The demo pickup (40133 Bologna, BO) and the demo recipients have
+    // coherent postcodes: the print asks nothing and needs no --yes.
     e = corvane({"labels", "print", QString::number(primo)});
-    if (e.codice != 0) {
-        EXPECT_TRUE(e.err.contains(QLatin1String("Continuare lo stesso?"))) << e.err.toStdString();
-        EXPECT_TRUE(ordini(2).count(primo));
-        e = corvane({"labels", "print", QString::number(primo), "--yes"});
-    }
     ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    EXPECT_FALSE(e.err.contains(QLatin1String("Continuare lo stesso?"))) << e.err.toStdString();
     const QString pdf = e.out.trimmed();
     ASSERT_TRUE(pdf.endsWith(QLatin1String(".pdf")) && QFile::exists(pdf)) << e.out.toStdString();
     const QJsonObject stampato = ordini(3).at(primo);
@@ -139,6 +135,47 @@ TEST_F(WorkflowCli, NewToSentWithLabelsAndManifest)
     ASSERT_EQ(e.codice, 0) << e.err.toStdString();
     const auto completati = ordini(4);
     EXPECT_TRUE(completati.count(primo) && completati.count(secondo));
+}
+
+// A postcode of another province is a question at print time too: without
+// --yes the print stops before anything reaches the server; with it, it prints.
+TEST_F(WorkflowCli, PrintAsksAboutAnIncoherentPostcode)
+{
+    const QJsonObject dati{{"mitt_nome", "Vistaro Casa e Giardino S.n.c."},
+                           {"mitt_indirizzo1", "Via Emilia Ponente 240"},
+                           {"mitt_cap", "40133"},
+                           {"mitt_citta", "Bologna"},
+                           {"mitt_provincia", "BO"},
+                           {"mitt_nazione", "IT"},
+                           {"dest_nome", "Caffè Dell'Àncora & Figli"},
+                           {"dest_indirizzo1", "Piazza Maggiore 1 #3"},
+                           {"dest_cap", "20121"},
+                           {"dest_citta", "Bologna"},
+                           {"dest_provincia", "BO"},
+                           {"dest_nazione", "IT"},
+                           {"rif_cliente", "CLI-CAP-1"},
+                           {"n_colli", 1},
+                           {"peso", 2.5}};
+    const QString file = m_docs.filePath(QStringLiteral("ordine.json"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(dati).toJson());
+    f.close();
+    Esito e = corvane({"orders", "new", "--json", file, "--yes"});
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    const QString id = e.out.trimmed();
+    e = corvane({"orders", "confirm", id});
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+
+    e = corvane({"labels", "print", id});
+    EXPECT_EQ(e.codice, 1);
+    EXPECT_TRUE(e.err.contains(
+        QStringLiteral("Il CAP (20121) e la provincia (BO) della consegna non sono coerenti. Continuare lo stesso?")))
+        << e.err.toStdString();
+    EXPECT_TRUE(ordini(2).count(id.toInt())) << "nothing reached the server";
+    e = corvane({"labels", "print", id, "--yes"});
+    ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+    EXPECT_TRUE(ordini(3).count(id.toInt()));
 }
 
 TEST_F(WorkflowCli, ShopUpdateFailureAfterPrinting)

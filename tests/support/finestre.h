@@ -266,10 +266,14 @@ inline void digita(QWidget* w, const QString& testo, bool sostituisci = true)
 inline void premi(const QString& sequenza)
 {
     static const QHash<QString, Qt::Key> tasti = {
-        {QStringLiteral("Tab"), Qt::Key_Tab},       {QStringLiteral("Backtab"), Qt::Key_Backtab},
-        {QStringLiteral("Return"), Qt::Key_Return}, {QStringLiteral("Space"), Qt::Key_Space},
-        {QStringLiteral("Escape"), Qt::Key_Escape}, {QStringLiteral("Down"), Qt::Key_Down},
-        {QStringLiteral("Backspace"), Qt::Key_Backspace}, {QStringLiteral("F5"), Qt::Key_F5},
+        {QStringLiteral("Tab"), Qt::Key_Tab},
+        {QStringLiteral("Backtab"), Qt::Key_Backtab},
+        {QStringLiteral("Return"), Qt::Key_Return},
+        {QStringLiteral("Space"), Qt::Key_Space},
+        {QStringLiteral("Escape"), Qt::Key_Escape},
+        {QStringLiteral("Down"), Qt::Key_Down},
+        {QStringLiteral("Backspace"), Qt::Key_Backspace},
+        {QStringLiteral("F5"), Qt::Key_F5},
         {QStringLiteral("Right"), Qt::Key_Right},
     };
     for (const QString& parola : sequenza.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {

@@ -31,7 +31,6 @@ private slots:
 
     void cleanup() { chiudiBanco(); }
 
-
     // A document the desktop cannot open is reported with its path, whether
     // the file is missing, the opener cannot be run or gives up later.
     void aperturaFallita_data()
@@ -43,7 +42,6 @@ private slots:
         QTest::newRow("nessun programma per il file") << "rifiuta" << true;
         QTest::newRow("programma trovato") << "accetta" << false;
     }
-
 
     void aperturaFallita()
     {
@@ -81,7 +79,6 @@ private slots:
         platform::setAvvisoAperturaFallita({});
     }
 
-
     // The message boxes: an icon by kind, a text that can be selected and
     // copied, and never so narrow that the caption is cut.
     void finestreDiMessaggio_data()
@@ -93,7 +90,6 @@ private slots:
         QTest::newRow("errore del server") << "Errore: Ordine non trovato: 12" << int(QMessageBox::Warning);
         QTest::newRow("informazione") << "Ordini importati: 3" << int(QMessageBox::Information);
     }
-
 
     void finestreDiMessaggio()
     {
@@ -116,7 +112,6 @@ private slots:
         QVERIFY2(larghezza >= larghezzaTitolo, qPrintable(QString::number(larghezza)));
     }
 
-
     // Qt's own texts come in Italian.
     void testiQtInItaliano()
     {
@@ -126,7 +121,6 @@ private slots:
         QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QLatin1String("Look in:"));
     }
 
-
     void aboutEVersione()
     {
         QCOMPARE(testoVersione(64), QStringLiteral("Versione 1.32 (64 bit)"));
@@ -134,7 +128,6 @@ private slots:
         QCOMPARE(about.windowTitle(), QStringLiteral("About Corvane"));
         QCOMPARE(about.size(), QSize(467, 313));
     }
-
 
     void opzioni_data()
     {
@@ -148,7 +141,6 @@ private slots:
         QTest::newRow("annulla") << due << 1 << false << 0;
         QTest::newRow("nessuna opzione") << QStringList{} << -2 << true << 0;
     }
-
 
     void opzioni()
     {
@@ -165,10 +157,10 @@ private slots:
                 form->ComboBox1->setCurrentIndex(scelta);
             QTest::mouseClick(conferma ? form->BtnConfermaSelezione : form->BtnAnnulla, Qt::LeftButton);
         });
-        ottenuto = MostraInputTaskDialog(QStringLiteral("Tracciato"), QStringLiteral("Scegliere il tracciato"), opzioni);
+        ottenuto =
+            MostraInputTaskDialog(QStringLiteral("Tracciato"), QStringLiteral("Scegliere il tracciato"), opzioni);
         QCOMPARE(ottenuto, risultato);
     }
-
 
     void opzioniChiusuraFinestra()
     {

@@ -238,8 +238,7 @@ private:
     void aggiorna()
     {
         QTest::mouseClick(widget<QToolButton>(QStringLiteral("BtnAggiorna")), Qt::LeftButton);
-        QCOMPARE(barraDiStato()->text(),
-                 QStringLiteral(" Aggiornamento completato."));
+        QCOMPARE(barraDiStato()->text(), QStringLiteral(" Aggiornamento completato."));
     }
 
     // Ticks the first row, moves to its "Peso" cell with the arrows and types

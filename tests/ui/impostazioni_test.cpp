@@ -36,7 +36,6 @@ private slots:
 
     void cleanup() { chiudiBanco(); }
 
-
     // A missing folder is reported, the dialog stays open and the other
     // settings are stored all the same.
     void impostazioniCartellaMancante()
@@ -68,7 +67,6 @@ private slots:
         QCOMPARE(SessionLib()->pathLdv, m_documenti->path() + QDir::separator());
     }
 
-
     void impostazioniSenza10x10()
     {
         QVERIFY(apriMainForm(QStringLiteral("VISTARO")));
@@ -82,7 +80,6 @@ private slots:
         QCOMPARE(SessionLib()->formatoStampaEtichetta, QStringLiteral("A4_4"));
     }
 
-
     void regolePassword_data()
     {
         QTest::addColumn<QString>("corrente");
@@ -90,18 +87,23 @@ private slots:
         QTest::addColumn<QString>("conferma");
         QTest::addColumn<QString>("messaggio");
         const QString p31(31, QLatin1Char('x'));
-        QTest::newRow("7 caratteri") << kPassword << "abcdefg" << "abcdefg"
+        QTest::newRow("7 caratteri") << kPassword << "abcdefg"
+                                     << "abcdefg"
                                      << "\n\rInserire una password di almeno 8 caratteri";
         QTest::newRow("32 caratteri") << kPassword << QString(32, QLatin1Char('y')) << QString(32, QLatin1Char('y'))
                                       << "\n\rInserire una password di massimo 31 caratteri";
-        QTest::newRow("conferma diversa") << kPassword << "nuovapass1" << "nuovapass2"
+        QTest::newRow("conferma diversa") << kPassword << "nuovapass1"
+                                          << "nuovapass2"
                                           << "\n\rLa nuova password e la password di conferma non coincidono.";
-        QTest::newRow("corrente maiuscola") << kPassword.toUpper() << "nuovapass1" << "nuovapass1"
+        QTest::newRow("corrente maiuscola") << kPassword.toUpper() << "nuovapass1"
+                                            << "nuovapass1"
                                             << "\n\rPassword corrente non corretta.";
-        QTest::newRow("vuota") << "qualsiasi" << "" << "altro" << "";
+        QTest::newRow("vuota") << "qualsiasi"
+                               << ""
+                               << "altro"
+                               << "";
         QTest::newRow("31 caratteri") << kPassword << p31 << p31 << "";
     }
-
 
     void regolePassword()
     {

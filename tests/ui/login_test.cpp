@@ -55,7 +55,6 @@ private slots:
 
     void cleanup() { chiudiBanco(); }
 
-
     void loginConCredenzialiErrate()
     {
         TLoginForm login;
@@ -79,7 +78,6 @@ private slots:
         QVERIFY(login.LabelMessaggio->text().isEmpty());
     }
 
-
     void loginServerIrraggiungibile()
     {
         m_documenti->scriviIni(QStringLiteral("[Url]\nserver=http://127.0.0.1:1\n"));
@@ -91,7 +89,6 @@ private slots:
         QCOMPARE(login.LabelMessaggio->text(), QStringLiteral("Si è verificato un errore di connessione."));
     }
 
-
     void iniMancante()
     {
         QFile::remove(m_documenti->iniPath());
@@ -100,7 +97,6 @@ private slots:
         QCOMPARE(m_interazione->messaggi, QStringList{QStringLiteral("INI file non trovato")});
         QVERIFY(login.EditUsername->text().isEmpty());
     }
-
 
     // Enter in the password field logs in; the main window opens with its
     // caption and counts; "Logout" brings back a fresh, pre-filled login,
@@ -154,7 +150,6 @@ private slots:
         QVERIFY(m_documenti->log().contains(QStringLiteral("Parametri eseguibile in input: (0)")));
     }
 
-
     void argomentiRigaDiComando_data()
     {
         QTest::addColumn<QStringList>("argomenti");
@@ -170,7 +165,6 @@ private slots:
         QTest::newRow("3") << QStringList{"3"} << "Modalita' aggiornamento documenti" << false << false;
         QTest::newRow("due") << QStringList{"1", "2"} << QString() << false << false;
     }
-
 
     void argomentiRigaDiComando()
     {
@@ -199,7 +193,6 @@ private slots:
         QCOMPARE(documenti, verificaDocumenti ? 1 : 0);
     }
 
-
     void versioneAvviataChiudeIlClient()
     {
         uiHooks().verificaVersione = [] { return true; };
@@ -208,7 +201,6 @@ private slots:
         QVERIFY(m_documenti->log().contains(
             QStringLiteral("Chiudo l'applicazione in quanto l'aggiornamento versione e' stato lanciato")));
     }
-
 
     // The login window from the keyboard: the focus starts where there is
     // something to do, and Enter logs in from every field and on "Log in".
@@ -227,7 +219,6 @@ private slots:
         QTest::newRow("salvate: Invio") << true << "Return" << true << false;
         QTest::newRow("salvate: Invio nella password") << true << "Backtab Return" << true << false;
     }
-
 
     void loginDaTastiera()
     {
@@ -258,7 +249,6 @@ private slots:
         QCOMPARE(fine.size(), accede || termina ? 1 : 0);
         QVERIFY2(login.LabelMessaggio->text().isEmpty() || accede, qPrintable(login.LabelMessaggio->text()));
     }
-
 
     // The focused "Log in" shows a ring: the button looks different with the focus.
     void loginAnelloDiFuoco()

@@ -91,7 +91,6 @@ private slots:
 
     void cleanup() { chiudiBanco(); }
 
-
     // CONFERMA moves two orders to the print tab, which becomes current with
     // no search and no selection; STAMPA prints one; INVIA hands one over.
     void confermaStampaInvia()
@@ -145,7 +144,6 @@ private slots:
         QCOMPARE(barraDiStato()->text(), QStringLiteral(" 10 spedizioni completate"));
     }
 
-
     void eliminaChiedeConferma()
     {
         QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
@@ -161,7 +159,6 @@ private slots:
         schede()->setCurrentIndex(5);
         QCOMPARE(barraDiStato()->text(), QStringLiteral(" 3 ordini annullati"));
     }
-
 
     // Restoring a cancelled order with a waybill sends it to "Invia", one
     // without to "Nuovi ordini".
@@ -183,7 +180,6 @@ private slots:
         QCOMPARE(schede()->tabText(0), QStringLiteral("Nuovi ordini (%1)").arg(5 + 2 - conLdv));
         QCOMPARE(schede()->tabText(2), QStringLiteral("Invia (%1)").arg(3 + conLdv));
     }
-
 
     // "Annulla stampa" sends the shipment to the cancelled tab and a copy to
     // the print tab; the manifest of shipments with one pickup is written and
@@ -221,7 +217,9 @@ private slots:
         scheda<TFrameStampa>().EditCercaOrdini->setText(rif);
         mf.AggiornaInterfacciaUtenteSenzaRicaricareOrdini();
         QCOMPARE(scheda<TFrameStampa>().GetNumeroOrdini(), 1);
-        QVERIFY(scheda<TFrameStampa>().modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione.cvDbrif_corriere.isEmpty());
+        QVERIFY(scheda<TFrameStampa>()
+                    .modello->listBeanSpedizioneVisualizzati()[0]
+                    ->cvDbBeanSpedizione.cvDbrif_corriere.isEmpty());
 
         // The tracking pages have no state filter yet: the status text is empty.
         schede()->setCurrentIndex(3);
@@ -229,7 +227,6 @@ private slots:
         mf.MenuItemPrenotaRitiroSDAClick();
         QCOMPARE(m_interazione->aperti.last(), QStringLiteral("https://www.sda.it/wps/portal/Servizi_online/ritiro"));
     }
-
 
     // A double click opens the order's detail, except on the check box and
     // on the editable columns; the text columns widen to what they show.
@@ -241,8 +238,9 @@ private slots:
         grid->viewport()->repaint();
         int piuLungo = 0;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
-            piuLungo = std::max(piuLungo, grid->fontMetrics().horizontalAdvance(
-                                              nuovi.modello->testoCella(OrdiniGridModel::ColDestinatario, r)));
+            piuLungo = std::max(
+                piuLungo,
+                grid->fontMetrics().horizontalAdvance(nuovi.modello->testoCella(OrdiniGridModel::ColDestinatario, r)));
         QVERIFY(grid->columnWidth(OrdiniGridModel::ColDestinatario) >= piuLungo + 10);
         QCOMPARE(grid->columnWidth(OrdiniGridModel::ColSelezione), 20);
 
@@ -255,8 +253,9 @@ private slots:
         });
         doppioClic(grid, OrdiniGridModel::ColDestinatario, 0);
         const auto& s = nuovi.modello->listBeanSpedizioneVisualizzati()[0]->cvDbBeanSpedizione;
-        QCOMPARE(titolo, QStringLiteral("Modifica ordine ") + s.cvDbrif_ordine_cliente + QStringLiteral(" - ")
-                             + s.cvDbrif_cliente);
+        QCOMPARE(titolo,
+                 QStringLiteral("Modifica ordine ") + s.cvDbrif_ordine_cliente + QStringLiteral(" - ")
+                     + s.cvDbrif_cliente);
         int aperti = 0;
         auto chiudiSeAperto = [&] {
             QTimer::singleShot(0, [&] {
@@ -274,7 +273,6 @@ private slots:
         doppioClic(grid, OrdiniGridModel::ColRifOrdine, 1);
         QCOMPARE(aperti, 1);
     }
-
 
     // Header clicks sort ascending then descending, the check-box header
     // selects all then none, and the selected orders stay selected across sorts.
@@ -295,7 +293,8 @@ private slots:
         QCOMPARE(m.colonnaOrdinataCorrente(), std::optional<int>(OrdiniGridModel::ColDestinatario));
         QVERIFY(m.isColonnaOrdinataCrescente());
         for (size_t i = 1; i < v.size(); ++i)
-            QVERIFY(confrontaTesto(v[i - 1]->cvDbBeanSpedizione.cvDbdest_nome, v[i]->cvDbBeanSpedizione.cvDbdest_nome) <= 0);
+            QVERIFY(confrontaTesto(v[i - 1]->cvDbBeanSpedizione.cvDbdest_nome, v[i]->cvDbBeanSpedizione.cvDbdest_nome)
+                    <= 0);
         QVERIFY(m.ordiniSelezionati() == scelti);
         QCOMPARE(nuovi.GridOrdini->horizontalHeader()->sortIndicatorSection(), int(OrdiniGridModel::ColDestinatario));
         cliccaIntestazione(nuovi.GridOrdini, OrdiniGridModel::ColDestinatario);
@@ -316,7 +315,6 @@ private slots:
         cliccaIntestazione(nuovi.GridOrdini, OrdiniGridModel::ColSelezione);
         QVERIFY(m.listIndiciOrdiniSelezionati().empty());
     }
-
 
     // Editing "Peso" with a decimal comma shows "Applica modifiche", which
     // sends every displayed order and disappears; text that is no number is refused.
@@ -349,7 +347,6 @@ private slots:
         QCOMPARE(barraDiStato()->text(), QStringLiteral(" Aggiornamento completato."));
     }
 
-
     // The tab captions count every order of the state; the status bar counts
     // the rows the search leaves.
     void ricercaStatusBarETitoli()
@@ -371,7 +368,6 @@ private slots:
         QTest::mouseClick(nuovi.BtnCercaOrdini, Qt::LeftButton);
         QCOMPARE(nuovi.GetNumeroOrdini(), 5);
     }
-
 
     // Typing filters the customers, Enter with one entry selects it and only
     // ORVALIS enables "Da FTP"; Enter on an empty text leaves no customer.
@@ -415,7 +411,6 @@ private slots:
         QVERIFY(scheda<TFrameNuoviOrdini>().GetNumeroOrdini() >= 5);
     }
 
-
     // A failing shop connector: CONFERMA shows the code-7 message and
     // reloads nothing; "Elimina" shows it and reloads all the same.
     void risposta7DelNegozio()
@@ -442,7 +437,6 @@ private slots:
         QVERIFY(nuovi.modello->listIndiciOrdiniSelezionati().empty());
         QCOMPARE(schede()->tabText(0), QStringLiteral("Nuovi ordini (5)"));
     }
-
 
     // "Annulla stampa" refused by the shop (code 7): the shipment stays to be
     // sent and no copy goes to the print tab, so nothing can travel twice.
@@ -471,7 +465,6 @@ private slots:
         QCOMPARE(schede()->tabText(2), daInviare);
     }
 
-
     // The ticks belong to orders. Tick the top order of "Stampa", then the
     // list changes around it: it stays the one ticked order (or, for another
     // customer, nothing is ticked), and STAMPA follows.
@@ -486,7 +479,6 @@ private slots:
         QTest::newRow("ricerca che lo nasconde e poi lo mostra") << "ricerca" << true;
         QTest::newRow("cambio cliente e ritorno") << "cliente" << false;
     }
-
 
     void selezioneSegueGliOrdini()
     {
@@ -534,7 +526,6 @@ private slots:
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(m_interazione->messaggi.join('|')));
     }
 
-
     // Space ticks the current row (never starting an edit), Ctrl+A ticks
     // every shown order; the keys go to the grid that has the focus.
     void tastieraDellaGriglia()
@@ -543,7 +534,9 @@ private slots:
         schede()->setCurrentIndex(1);
         TFrameStampa& stampa = scheda<TFrameStampa>();
         OrdiniGridModel& m = *stampa.modello;
-        const auto riga = [&](int r) { return m.listBeanSpedizioneVisualizzati()[size_t(r)]->cvDbBeanSpedizione.cvDbid_spedizione; };
+        const auto riga = [&](int r) {
+            return m.listBeanSpedizioneVisualizzati()[size_t(r)]->cvDbBeanSpedizione.cvDbid_spedizione;
+        };
         cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColDestinatario, 0);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(stampa.GridOrdini));
         QCOMPARE(idSpuntati(m), std::vector<int>{riga(0)});
@@ -560,7 +553,6 @@ private slots:
         QCOMPARE(idSpuntati(m), (std::vector<int>{riga(1), riga(0)}));
         QVERIFY(!m.isOrdiniModificati());
     }
-
 
     // A weight typed in "Stampa" and not applied: every command that would
     // print, send, reload or leave asks Applica / Scarta / Annulla first.
@@ -585,7 +577,6 @@ private slots:
         QTest::newRow("chiusura annulla") << "chiusura" << int(S::Annulla) << 1 << false << 0.0;
         QTest::newRow("ricerca non chiede e non perde") << "ricerca" << int(S::Annulla) << 0 << true << 0.0;
     }
-
 
     void modificheInSospeso()
     {
@@ -630,7 +621,8 @@ private slots:
         } else if (azione == QLatin1String("cliente")) {
             scegliClienteDaTastiera(QStringLiteral("vist"));
             QCOMPARE(SessionLib()->getCodiceCliente() == QLatin1String("VISTARO"), eseguito);
-            QCOMPARE(widget<ComboEditCliente>(QStringLiteral("ComboEditCliente"))->lineEdit()->text(), eseguito ? kVistaro : kOrvalis);
+            QCOMPARE(widget<ComboEditCliente>(QStringLiteral("ComboEditCliente"))->lineEdit()->text(),
+                     eseguito ? kVistaro : kOrvalis);
         } else if (azione == QLatin1String("chiusura")) {
             mf.close();
             QCOMPARE(chiusa.size(), eseguito ? 1 : 0);
@@ -660,7 +652,6 @@ private slots:
         QCOMPARE(sulServer->cvDbBeanSpedizione.cvDbpeso, pesoSulServer > 0 ? pesoSulServer : pesoPrima);
     }
 
-
     // The customer selector answers Enter in every state the keyboard
     // reaches, and a choice reloads the orders exactly once.
     void selettoreClienteDaTastiera_data()
@@ -668,17 +659,25 @@ private slots:
         QTest::addColumn<QString>("tasti");
         QTest::addColumn<QString>("cliente");
         QTest::addColumn<int>("ricariche");
-        QTest::newRow("digita e Invio") << "CtrlA T:orv Return" << "ORVALIS" << 1;
-        QTest::newRow("digita, Esc, Invio") << "CtrlA T:orv Escape Return" << "ORVALIS" << 1;
-        QTest::newRow("freccia sulla voce e Invio") << "CtrlA T:orv Down Return" << "ORVALIS" << 1;
-        QTest::newRow("svuota e Invio") << "CtrlA Backspace Return" << "" << 1;
-        QTest::newRow("svuota, Esc (rinuncia), Invio") << "CtrlA Backspace Escape Return" << "VISTARO" << 1;
-        QTest::newRow("più clienti: Invio mostra la lista") << "CtrlA T:s Return" << "VISTARO" << 0;
-        QTest::newRow("più clienti: Invio, freccia, Invio") << "CtrlA T:s Return Down Return" << "ORVALIS" << 1;
-        QTest::newRow("Invio sul cliente corrente") << "Return" << "VISTARO" << 1;
-        QTest::newRow("digita e Esc due volte") << "CtrlA T:orv Escape Escape" << "VISTARO" << 0;
+        QTest::newRow("digita e Invio") << "CtrlA T:orv Return"
+                                        << "ORVALIS" << 1;
+        QTest::newRow("digita, Esc, Invio") << "CtrlA T:orv Escape Return"
+                                            << "ORVALIS" << 1;
+        QTest::newRow("freccia sulla voce e Invio") << "CtrlA T:orv Down Return"
+                                                    << "ORVALIS" << 1;
+        QTest::newRow("svuota e Invio") << "CtrlA Backspace Return"
+                                        << "" << 1;
+        QTest::newRow("svuota, Esc (rinuncia), Invio") << "CtrlA Backspace Escape Return"
+                                                       << "VISTARO" << 1;
+        QTest::newRow("più clienti: Invio mostra la lista") << "CtrlA T:s Return"
+                                                            << "VISTARO" << 0;
+        QTest::newRow("più clienti: Invio, freccia, Invio") << "CtrlA T:s Return Down Return"
+                                                            << "ORVALIS" << 1;
+        QTest::newRow("Invio sul cliente corrente") << "Return"
+                                                    << "VISTARO" << 1;
+        QTest::newRow("digita e Esc due volte") << "CtrlA T:orv Escape Escape"
+                                                << "VISTARO" << 0;
     }
-
 
     void selettoreClienteDaTastiera()
     {
@@ -701,7 +700,6 @@ private slots:
             QVERIFY2(combo.isListaAperta(), "Enter with several matches shows them");
     }
 
-
     // In the window the failure reaches the operator, with the path of the
     // labels just written (which stay where they are).
     void stampaConAperturaFallita()
@@ -719,7 +717,6 @@ private slots:
         QVERIFY(QFile::exists(messaggio.mid(int(qstrlen("Impossibile aprire ")))));
         QCOMPARE(schede()->tabText(1), QStringLiteral("Stampa (2)"));
     }
-
 
     // The grid stays in place when the operator changes tab: every toolbar has
     // the same height.

@@ -136,7 +136,6 @@ class OrdineFormTest : public QObject, public BancoFinestre {
     Q_OBJECT
 
 private:
-
     // A new order typed on the delivery side: name, address, and the
     // postcode chosen with Enter from its one suggestion.
     static void compilaConsegna(TOrdineForm& f, const QString& nome, const QString& rif)
@@ -201,7 +200,8 @@ private slots:
         QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(messaggi()));
         QCOMPARE(ordiniNuovi(), prima + 1);
         QCOMPARE(schede()->currentIndex(), 0);
-        const TBeanSpedizione* o = ordineConRif(scheda<TFrameNuoviOrdini>().modello->ordiniTab(), QStringLiteral("WEB-0001"));
+        const TBeanSpedizione* o =
+            ordineConRif(scheda<TFrameNuoviOrdini>().modello->ordiniTab(), QStringLiteral("WEB-0001"));
         QVERIFY(o);
         QCOMPARE(o->cvDbBeanSpedizione.cvDbdest_nome, QStringLiteral("Trattoria Dà Nonna Pinà & Figli"));
         QCOMPARE(o->cvDbBeanSpedizione.cvDbdest_citta, QStringLiteral("Bologna"));

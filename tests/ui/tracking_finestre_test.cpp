@@ -105,8 +105,7 @@ private slots:
         QVERIFY(!statiVisualizzati().empty());
         for (int s : statiVisualizzati())
             QCOMPARE(s, 3);
-        QCOMPARE(barraDiStato()->text(),
-                 QStringLiteral(" %1 spedizioni in transito").arg(statiVisualizzati().size()));
+        QCOMPARE(barraDiStato()->text(), QStringLiteral(" %1 spedizioni in transito").arg(statiVisualizzati().size()));
 
         // Back to every state; a reference typed in the search field and Enter.
         t.ComboBoxFiltroStatoTracking->setFocus();
@@ -332,8 +331,7 @@ private slots:
         QVERIFY(!statiVisualizzati().empty());
         for (int s : statiVisualizzati())
             QCOMPARE(s, 3);
-        QCOMPARE(barraDiStato()->text(),
-                 QStringLiteral(" %1 spedizioni in transito").arg(statiVisualizzati().size()));
+        QCOMPARE(barraDiStato()->text(), QStringLiteral(" %1 spedizioni in transito").arg(statiVisualizzati().size()));
 
         // A title does the same for its row.
         cliccaScheda(schedeTracking(), 0);
