@@ -231,7 +231,8 @@ int runOrderWorkflowCommand(const QString& verb, const QStringList& args, FILE* 
     };
 
     if (verbo == QLatin1String("confirm"))
-        return esitoAggiornamento(comandi::conferma(ordini, session, operatore), QStringLiteral("%1 ordini confermati"));
+        return esitoAggiornamento(comandi::conferma(ordini, session, operatore),
+                                  QStringLiteral("%1 ordini confermati"));
     if (verbo == QLatin1String("delete"))
         return esitoAggiornamento(comandi::elimina(ordini, session, operatore), QStringLiteral("%1 ordini eliminati"));
     if (verbo == QLatin1String("send"))

@@ -168,9 +168,10 @@ int registraEvento(const CommandLine& riga, int id, FILE* out, FILE* err)
         firma, *SessionLib(), operatore);
     if (!esito.riuscito)
         return printFailure(err, esito.messaggio);
-    printText(out, QStringLiteral("%1 eventi registrati per la spedizione %2\n")
-                       .arg(spedizione->cvDbBeanSpedizione.listcollo.size())
-                       .arg(id));
+    printText(out,
+              QStringLiteral("%1 eventi registrati per la spedizione %2\n")
+                  .arg(spedizione->cvDbBeanSpedizione.listcollo.size())
+                  .arg(id));
     return 0;
 }
 

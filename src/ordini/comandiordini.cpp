@@ -222,8 +222,8 @@ EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionL
             continue;
         r.datiNonValidi = true;
         if (!verifica.ResError.isEmpty())
-            r.messaggio = QStringLiteral("Spedizione ") + o->cvDbBeanSpedizione.cvDbrif_cliente + QStringLiteral(": \n\r")
-                + verifica.ResError;
+            r.messaggio = QStringLiteral("Spedizione ") + o->cvDbBeanSpedizione.cvDbrif_cliente
+                + QStringLiteral(": \n\r") + verifica.ResError;
         return r;
     }
     if (ordini.empty()) {

@@ -84,8 +84,7 @@ EsitoComando conferma(const std::vector<TBeanSpedizione*>& ordini, const TSessio
 // selezionati?", then moves the orders among the cancelled.
 EsitoComando elimina(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
 // "Ripristina": cancelled orders back to work; both lists are reloaded.
-EsitoComando ripristina(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session,
-                        Operatore& operatore);
+EsitoComando ripristina(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
 // "Salva" / "Salva e stampa" of the new-order form, `corvane orders new`: the
 // order built from the fields, checked (the weight too when printing),
 // inserted (`idOrdine`) and, when asked, printed. Once inserted the open

@@ -28,7 +28,7 @@ struct EsitoComando {
     // The order's fields did not pass the checks: `messaggio` names the
     // fields, and the form moves the focus to the first one.
     bool datiNonValidi = false;
-    QString documento;   // the file written (a label PDF), when there is one
+    QString documento;    // the file written (a label PDF), when there is one
     int32_t idOrdine = 0; // the order the command created
 
     bool daRicaricare(Lista lista) const { return (ricarica & lista) != 0; }

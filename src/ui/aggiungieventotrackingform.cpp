@@ -94,8 +94,8 @@ void TFormAggiungiEventoTracking::BtnSalvaClick()
     const TSessionLib* s = SessionLib();
     if (!s || ComboBoxStatoTracking->currentIndex() < 0)
         return;
-    const StatoEventoTracking stato = ComboBoxStatoTracking->currentIndex() == 1 ? StatoEventoTracking::Consegnata
-                                                                                 : StatoEventoTracking::InTransito;
+    const StatoEventoTracking stato =
+        ComboBoxStatoTracking->currentIndex() == 1 ? StatoEventoTracking::Consegnata : StatoEventoTracking::InTransito;
     OperatoreFinestra operatore;
     const EsitoComando esito =
         registraEventoTracking(*beanSpedizione, QDateTime(DateEditData->date(), TimeEditOra->time()), stato,

@@ -6,8 +6,7 @@
 
 OperatoreFinestra::OperatoreFinestra(std::function<bool()> risolviModifiche)
     : m_risolviModifiche(std::move(risolviModifiche))
-{
-}
+{}
 
 bool OperatoreFinestra::chiediConferma(const QString& domanda)
 {

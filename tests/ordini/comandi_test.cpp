@@ -342,8 +342,9 @@ TEST_F(ComandiServerTest, CopyMovesAPastDeliveryDayAndSaysSo)
     EsitoComando e = comandi::copia(copiato, QDate(2026, 12, 14), dati);
     EXPECT_TRUE(e.riuscito);
     EXPECT_EQ(e.tipo, EsitoComando::Tipo::Avviso);
-    EXPECT_EQ(e.messaggio, QStringLiteral("Il giorno stabilito di consegna dell'ordine copiato (10/12/2026) non è più "
-                                          "ammesso: è stato spostato al primo giorno possibile, 16/12/2026."));
+    EXPECT_EQ(e.messaggio,
+              QStringLiteral("Il giorno stabilito di consegna dell'ordine copiato (10/12/2026) non è più "
+                             "ammesso: è stato spostato al primo giorno possibile, 16/12/2026."));
     EXPECT_EQ(dati.giornoStabilito, QDate(2026, 12, 16));
     EXPECT_EQ(dati.consegna.nome, o->cvDbBeanSpedizione.cvDbdest_nome);
 
@@ -387,9 +388,9 @@ TEST_F(ComandiServerTest, TrackingEventGoesOnEveryParcelAndReloadsTheTracking)
     const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
     const size_t colli = o->cvDbBeanSpedizione.listcollo.size();
     const QDateTime quando(QDate::currentDate(), QTime(9, 40));
-    const EsitoComando e = registraEventoTracking(*o, quando, StatoEventoTracking::InTransito,
-                                                  QStringLiteral("Filiale di Reggio nell'Emilia"), QString(),
-                                                  sessione(), operatore);
+    const EsitoComando e =
+        registraEventoTracking(*o, quando, StatoEventoTracking::InTransito,
+                               QStringLiteral("Filiale di Reggio nell'Emilia"), QString(), sessione(), operatore);
     EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
     EXPECT_EQ(e.ricarica, unsigned(EsitoComando::TrackingCompletati));
     EXPECT_EQ(operatore.attese, kUnaAttesa);
