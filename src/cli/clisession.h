@@ -1,8 +1,8 @@
 #pragma once
 
+#include "foundation/comando.h"
 #include "foundation/commandline.h"
 #include "foundation/mxesito.h"
-#include "session/comando.h"
 #include "session/notifier.h"
 
 #include <QStringList>

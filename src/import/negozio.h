@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/comando.h"
+#include "foundation/comando.h"
 
 class TManager;
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "foundation/comando.h"
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
 #include "model/statiordine.h"
 #include "ordini/moduloordine.h"
 #include "ordini/verificaspedizione.h"
-#include "session/comando.h"
 
 #include <functional>
 #include <vector>

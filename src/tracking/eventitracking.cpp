@@ -3,7 +3,6 @@
 #include "foundation/cvllogger.h"
 #include "foundation/formato.h"
 #include "protocol/actionclients.h"
-#include "session/sessionlib.h"
 
 int32_t idTrackingStatoCorriere(StatoEventoTracking stato)
 {
@@ -47,7 +46,7 @@ TMxEsito SalvaEventiTracking(CvBeanList<TCvDbBeantracking_avanzamento>& list)
 
 EsitoComando registraEventoTracking(const TBeanSpedizione& spedizione, const QDateTime& dataOra,
                                     StatoEventoTracking stato, const QString& hub, const QString& firma,
-                                    const TSessionLib& session, Operatore& operatore)
+                                    const CallContext& session, Operatore& operatore)
 {
     EsitoComando r;
     TMxEsito salvati;
@@ -56,7 +55,7 @@ EsitoComando registraEventoTracking(const TBeanSpedizione& spedizione, const QDa
         const QDateTime adesso = QDateTime::currentDateTime();
         CvBeanList<TCvDbBeantracking_avanzamento> eventi =
             creaEventiTracking(spedizione, dataOra.isValid() ? dataOra : adesso, stato, hub, firma,
-                               session.BeanAutenticazione.username, adesso);
+                               session.credentials().username, adesso);
         salvati = SalvaEventiTracking(eventi);
     }
     r.riuscito = salvati.isOk;

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "foundation/comando.h"
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
-#include "session/comando.h"
+#include "protocol/callcontext.h"
 
 #include <QDateTime>
-
-class TSessionLib;
 
 // A tracking event recorded by hand: the two states the operator may choose.
 enum class StatoEventoTracking { InTransito, Consegnata };
@@ -26,9 +25,9 @@ CvBeanList<TCvDbBeantracking_avanzamento> creaEventiTracking(const TBeanSpedizio
 TMxEsito SalvaEventiTracking(CvBeanList<TCvDbBeantracking_avanzamento>& list);
 
 // "Salva" of the tracking event form, `corvane tracking event`: one event per
-// parcel at `dataOra` (an invalid one: now), typed by the session's user, sent
-// with SalvaEventiTracking; then the completed orders with their tracking
-// data are reloaded.
+// parcel at `dataOra` (an invalid one: now), typed by the session's user
+// (the session as the context of its calls), sent with SalvaEventiTracking;
+// then the completed orders with their tracking data are reloaded.
 EsitoComando registraEventoTracking(const TBeanSpedizione& spedizione, const QDateTime& dataOra,
                                     StatoEventoTracking stato, const QString& hub, const QString& firma,
-                                    const TSessionLib& session, Operatore& operatore);
+                                    const CallContext& session, Operatore& operatore);
