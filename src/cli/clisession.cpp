@@ -211,3 +211,9 @@ int printFailure(FILE* err, const QString& message)
     printText(err, message + QLatin1Char('\n'));
     return 1;
 }
+
+int esitoFallito(FILE* err, const EsitoComando& esito)
+{
+    const QString testo = esito.testoCli();
+    return testo.isEmpty() ? 1 : printFailure(err, testo);
+}

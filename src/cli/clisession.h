@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/comando.h"
 #include "foundation/commandline.h"
 #include "foundation/mxesito.h"
 #include "session/notifier.h"
@@ -69,5 +70,19 @@ void printText(FILE* f, const QString& text);
 // A question of the checks answered from the command line: Yes with --yes
 // (`si`), No otherwise; the question and the answer go to `err`.
 bool rispostaCli(FILE* err, const QString& domanda, bool si);
+// The operator of a command run from the command line: every question is
+// answered with rispostaCli.
+class OperatoreCli final : public Operatore {
+public:
+    OperatoreCli(FILE* err, bool si) : m_err(err), m_si(si) {}
+    bool chiediConferma(const QString& domanda) override { return rispostaCli(m_err, domanda, m_si); }
+
+private:
+    FILE* m_err;
+    bool m_si;
+};
+// A command's failure on `err` (exit code 1), or exit code 1 alone when it
+// has nothing to say (the operator declined a question).
+int esitoFallito(FILE* err, const EsitoComando& esito);
 // Prints "Errore..." texts as they are, on stderr, and returns exit code 1.
 int printFailure(FILE* err, const QString& message);

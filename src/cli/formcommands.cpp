@@ -6,6 +6,7 @@
 #include "foundation/formato.h"
 #include "session/manager.h"
 #include "session/sessionlib.h"
+#include "ordini/comandiordini.h"
 #include "ordini/moduloordine.h"
 #include "ordini/rubrica.h"
 #include "ordini/verificaspedizione.h"
@@ -143,17 +144,13 @@ int runOrderFormCommand(const QString& verbo, const QStringList& args, FILE* out
     TSessionLib& session = *SessionLib();
 
     if (nuovo) {
-        const std::unique_ptr<TBeanSpedizione> ordine = ordineNuovoDaDati(dati, session, errore);
-        if (!ordine)
-            return printFailure(err, errore);
-        const TMxEsito verifica = verificaDatiSpedizione(*ordine, false, false, session,
-                                                         [&](const QString& domanda) { return rispostaCli(err, domanda, si); });
-        if (!verifica.isOk)
-            return verifica.ResError.isEmpty() ? 1 : printFailure(err, verifica.ResError.trimmed());
-        const TMxEsito creato = CreaNuovoOrdine(*ordine);
-        if (!creato.isOk)
-            return printFailure(err, creato.ResError);
-        printText(out, QString::number(creato.ResInteger) + QLatin1Char('\n'));
+        OperatoreCli operatore(err, si);
+        const EsitoComando creato = comandi::salvaNuovoOrdine(dati, false, session, operatore);
+        if (creato.datiNonValidi)
+            return creato.messaggio.isEmpty() ? 1 : printFailure(err, creato.messaggio.trimmed());
+        if (!creato.riuscito)
+            return printFailure(err, creato.messaggio);
+        printText(out, QString::number(creato.idOrdine) + QLatin1Char('\n'));
         return 0;
     }
 

@@ -2,7 +2,6 @@
 
 #include "cli/clisession.h"
 #include "documents/etichettezpl.h"
-#include "documents/stampaetichette.h"
 #include "foundation/cvlpath.h"
 #include "platform/stampante.h"
 #include "session/manager.h"
@@ -120,7 +119,7 @@ void stampaFile(FILE* out, const QStringList& files)
 
 // "labels print|reprint": the files written, ZPL files as the label folder now holds them.
 int stampaEtichetteCli(const std::vector<TBeanSpedizione*>& ordini, bool ristampa, const TSessionLib& session,
-                       const CvChiediConferma& chiedi, FILE* out, FILE* err)
+                       Operatore& operatore, FILE* out, FILE* err)
 {
     const QString cartellaEtichette = CvlPath::EsplicitaPathCartelleSpeciali(session.pathLdv);
     const bool zpl = session.getFormatoStampaEtichetta() == TFormatoStampaEtichetta::ZPL_10x15
@@ -128,10 +127,11 @@ int stampaEtichetteCli(const std::vector<TBeanSpedizione*>& ordini, bool ristamp
     std::vector<int32_t> ids;
     for (const TBeanSpedizione* o : ordini)
         ids.push_back(o->cvDbBeanSpedizione.cvDbid_spedizione);
-    const TMxEsito e = ristampa ? ristampaEtichette(ordini) : stampaOrdini(ordini, session, chiedi);
-    if (!e.isOk)
-        return e.ResError.isEmpty() ? 1 : printFailure(err, e.ResError);
-    stampaFile(out, zpl ? fileZpl(ids, cartellaEtichette) : QStringList{e.ResInfo});
+    const EsitoComando e =
+        ristampa ? comandi::ristampa(ordini, session, operatore) : comandi::stampa(ordini, session, operatore);
+    if (!e.riuscito)
+        return esitoFallito(err, e);
+    stampaFile(out, zpl ? fileZpl(ids, cartellaEtichette) : QStringList{e.documento});
     return 0;
 }
 
@@ -222,25 +222,24 @@ int runOrderWorkflowCommand(const QString& verb, const QStringList& args, FILE* 
     if (!notifier.messages.isEmpty())
         return printFailure(err, notifier.messages.join(QLatin1Char('\n')));
 
-    auto chiedi = [&](const QString& domanda) { return rispostaCli(err, domanda, si); };
-    auto esitoAggiornamento = [&](const EsitoAggiornamento& e, const QString& fatto) {
-        if (!e.riuscito())
-            return printFailure(err, e.messaggio);
+    OperatoreCli operatore(err, si);
+    auto esitoAggiornamento = [&](const EsitoComando& e, const QString& fatto) {
+        if (!e.riuscito)
+            return esitoFallito(err, e);
         printText(out, fatto.arg(ordini.size()) + QLatin1Char('\n'));
         return 0;
     };
 
     if (verbo == QLatin1String("confirm"))
-        return esitoAggiornamento(applicaMossa(ordini, MossaOrdine::Conferma), QStringLiteral("%1 ordini confermati"));
-    if (verbo == QLatin1String("delete")) {
-        if (!chiedi(QStringLiteral("Eliminare gli ordini selezionati?")))
-            return 1;
-        return esitoAggiornamento(applicaMossa(ordini, MossaOrdine::Elimina), QStringLiteral("%1 ordini eliminati"));
-    }
+        return esitoAggiornamento(comandi::conferma(ordini, session, operatore),
+                                  QStringLiteral("%1 ordini confermati"));
+    if (verbo == QLatin1String("delete"))
+        return esitoAggiornamento(comandi::elimina(ordini, session, operatore), QStringLiteral("%1 ordini eliminati"));
     if (verbo == QLatin1String("send"))
-        return esitoAggiornamento(inviaSpedizioni(ordini), QStringLiteral("%1 spedizioni affidate al corriere"));
+        return esitoAggiornamento(comandi::invia(ordini, session, operatore),
+                                  QStringLiteral("%1 spedizioni affidate al corriere"));
 
     if (verbo == QLatin1String("print") || verbo == QLatin1String("reprint"))
-        return stampaEtichetteCli(ordini, verbo == QLatin1String("reprint"), session, chiedi, out, err);
+        return stampaEtichetteCli(ordini, verbo == QLatin1String("reprint"), session, operatore, out, err);
     return manifestCli(ordini, session, out, err);
 }

@@ -161,16 +161,17 @@ int registraEvento(const CommandLine& riga, int id, FILE* out, FILE* err)
         return printFailure(err, QStringLiteral("Errore: la spedizione %1 non è fra quelle affidate al corriere").arg(id));
     if (spedizione->cvDbBeanSpedizione.listcollo.empty())
         return printFailure(err, QStringLiteral("Errore: la spedizione %1 non ha colli").arg(id));
-    const QDateTime adesso = QDateTime::currentDateTime();
-    CvBeanList<TCvDbBeantracking_avanzamento> eventi =
-        creaEventiTracking(*spedizione, adesso,
-                           stato == QLatin1String("consegnata") ? StatoEventoTracking::Consegnata
-                                                                 : StatoEventoTracking::InTransito,
-                           hub, firma, SessionLib()->BeanAutenticazione.username, adesso);
-    const TMxEsito esito = SalvaEventiTracking(eventi);
-    if (!esito.isOk)
-        return printFailure(err, esito.ResError);
-    printText(out, QStringLiteral("%1 eventi registrati per la spedizione %2\n").arg(eventi.size()).arg(id));
+    OperatoreCli operatore(err, false);
+    const EsitoComando esito = registraEventoTracking(
+        *spedizione, QDateTime(),
+        stato == QLatin1String("consegnata") ? StatoEventoTracking::Consegnata : StatoEventoTracking::InTransito, hub,
+        firma, *SessionLib(), operatore);
+    if (!esito.riuscito)
+        return printFailure(err, esito.messaggio);
+    printText(out,
+              QStringLiteral("%1 eventi registrati per la spedizione %2\n")
+                  .arg(spedizione->cvDbBeanSpedizione.listcollo.size())
+                  .arg(id));
     return 0;
 }
 

@@ -47,8 +47,7 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
     const TBeanMeta& meta = aggiornati.beanMeta;
     if (meta.codErrore == int(TCodiciErrore::ERRORE_PRESTASHOP)) {
         esito.isOk = false;
-        esito.ResError = QStringLiteral("Si è verificato un errore durante l'aggiornamento degli ordini su PrestaShop.\r\n"
-                                        "Procedere con l'aggiornamento manuale degli ordini.");
+        esito.ResError = messaggioErrorePrestaShop();
     } else if (meta.codErrore != 0) {
         esito.isOk = false;
         esito.ResError = QStringLiteral("Errore: ") + meta.descErrore + QStringLiteral(". ") + meta.infoErrore;

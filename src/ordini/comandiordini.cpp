@@ -74,8 +74,7 @@ EsitoAggiornamento leggiEsitoAggiornamento(const TMxEsito& chiamata, const TBean
     }
     r.codErrore = meta.codErrore;
     if (meta.codErrore == int(TCodiciErrore::ERRORE_PRESTASHOP))
-        r.messaggio = QStringLiteral("Si è verificato un errore durante l'aggiornamento degli ordini su PrestaShop.\r\n"
-                                     "Procedere con l'aggiornamento manuale degli ordini.");
+        r.messaggio = messaggioErrorePrestaShop();
     else if (meta.codErrore != 0)
         r.messaggio = meta.messaggioErrore();
     return r;
@@ -173,26 +172,6 @@ std::unique_ptr<TBeanSpedizione> CreaReso(const TBeanSpedizione& ordine)
     return reso;
 }
 
-TMxEsito stampaOrdini(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session,
-                      const CvChiediConferma& chiediConferma)
-{
-    for (const TBeanSpedizione* o : ordini) {
-        TMxEsito verifica = verificaDatiSpedizione(*o, true, false, session, chiediConferma);
-        if (!verifica.isOk) {
-            if (!verifica.ResError.isEmpty())
-                verifica.ResError = QStringLiteral("Spedizione ") + o->cvDbBeanSpedizione.cvDbrif_cliente
-                    + QStringLiteral(": \n\r") + verifica.ResError;
-            return verifica;
-        }
-    }
-    if (ordini.empty()) {
-        TMxEsito nulla;
-        nulla.isOk = true;
-        return nulla;
-    }
-    return stampaEtichette(idSpedizioni(ordini));
-}
-
 TMxEsito generaManifest(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, const QString& comando)
 {
     Log(comando + QStringLiteral(" - begin"));
@@ -213,3 +192,237 @@ TMxEsito generaManifest(const std::vector<TBeanSpedizione*>& ordini, const TSess
     Log(comando + QStringLiteral(" - end"));
     return esito;
 }
+
+namespace comandi {
+
+namespace {
+
+CvChiediConferma domande(Operatore& operatore)
+{
+    return [&operatore](const QString& domanda) { return operatore.chiediConferma(domanda); };
+}
+
+EsitoComando daAggiornamento(const EsitoAggiornamento& aggiornamento)
+{
+    EsitoComando r;
+    r.riuscito = aggiornamento.riuscito();
+    r.messaggio = aggiornamento.messaggio;
+    return r;
+}
+
+} // namespace
+
+EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore)
+{
+    EsitoComando r;
+    const CvChiediConferma chiedi = domande(operatore);
+    for (const TBeanSpedizione* o : ordini) {
+        const TMxEsito verifica = verificaDatiSpedizione(*o, true, false, session, chiedi);
+        if (verifica.isOk)
+            continue;
+        r.datiNonValidi = true;
+        if (!verifica.ResError.isEmpty())
+            r.messaggio = QStringLiteral("Spedizione ") + o->cvDbBeanSpedizione.cvDbrif_cliente
+                + QStringLiteral(": \n\r") + verifica.ResError;
+        return r;
+    }
+    if (ordini.empty()) {
+        r.riuscito = true;
+        return r;
+    }
+    TMxEsito stampate;
+    {
+        AttesaOperatore attesa(operatore);
+        stampate = stampaEtichette(idSpedizioni(ordini));
+    }
+    r.riuscito = stampate.isOk;
+    if (stampate.isOk)
+        r.documento = stampate.ResInfo;
+    else
+        r.messaggio = stampate.ResError;
+    r.ricarica = EsitoComando::OrdiniInCorso;
+    return r;
+}
+
+EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore)
+{
+    EsitoComando r;
+    TMxEsito stampate;
+    {
+        AttesaOperatore attesa(operatore);
+        stampate = ristampaEtichette(ordini);
+    }
+    r.riuscito = stampate.isOk;
+    if (stampate.isOk) {
+        r.documento = stampate.ResInfo;
+    } else {
+        r.messaggio = QStringLiteral("Errore: ") + stampate.ResError;
+        r.causa = stampate.ResError;
+    }
+    return r;
+}
+
+EsitoComando annullaStampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore)
+{
+    EsitoAnnullaStampa annullati;
+    {
+        AttesaOperatore attesa(operatore);
+        annullati = ::annullaStampa(ordini);
+    }
+    EsitoComando r;
+    r.riuscito = annullati.ricarica;
+    r.messaggio = annullati.messaggio;
+    if (annullati.ricarica)
+        r.ricarica = EsitoComando::OrdiniInCorso;
+    return r;
+}
+
+EsitoComando invia(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore)
+{
+    AttesaOperatore attesa(operatore);
+    EsitoComando r = daAggiornamento(inviaSpedizioni(ordini));
+    r.ricarica = EsitoComando::OrdiniInCorso;
+    return r;
+}
+
+EsitoComando conferma(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore)
+{
+    AttesaOperatore attesa(operatore);
+    EsitoComando r = daAggiornamento(applicaMossa(ordini, MossaOrdine::Conferma));
+    if (r.riuscito && !ordini.empty())
+        r.ricarica = EsitoComando::OrdiniInCorso;
+    return r;
+}
+
+EsitoComando elimina(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore)
+{
+    if (!operatore.chiediConferma(QStringLiteral("Eliminare gli ordini selezionati?")))
+        return {};
+    AttesaOperatore attesa(operatore);
+    const EsitoAggiornamento eliminati = applicaMossa(ordini, MossaOrdine::Elimina);
+    EsitoComando r = daAggiornamento(eliminati);
+    // Refused by the shop only, the orders did move: the list shows them where they are.
+    if (eliminati.chiamataRiuscita)
+        r.ricarica = EsitoComando::OrdiniInCorso;
+    return r;
+}
+
+EsitoComando ripristina(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore)
+{
+    AttesaOperatore attesa(operatore);
+    EsitoComando r = daAggiornamento(ripristinaOrdini(ordini));
+    if (r.riuscito && !ordini.empty())
+        r.ricarica = EsitoComando::OrdiniInCorso | EsitoComando::OrdiniAnnullati;
+    return r;
+}
+
+EsitoComando salvaNuovoOrdine(const DatiModuloOrdine& dati, bool stampa, const TSessionLib& session,
+                              Operatore& operatore)
+{
+    EsitoComando r;
+    QString errore;
+    const std::unique_ptr<TBeanSpedizione> ordine = ordineNuovoDaDati(dati, session, errore);
+    if (!ordine) {
+        r.messaggio = errore;
+        return r;
+    }
+    const TMxEsito verifica = verificaDatiSpedizione(*ordine, stampa, false, session, domande(operatore));
+    if (!verifica.isOk) {
+        r.datiNonValidi = true;
+        r.messaggio = verifica.ResError;
+        return r;
+    }
+    // The reload after the insert would drop the grid edits not yet applied:
+    // the same question as every other command that reloads.
+    if (!operatore.risolviModifichePendenti())
+        return r;
+    TMxEsito creato;
+    {
+        AttesaOperatore attesa(operatore);
+        creato = CreaNuovoOrdine(*ordine);
+    }
+    if (!creato.isOk) {
+        r.messaggio = creato.ResError;
+        return r;
+    }
+    r.riuscito = true;
+    r.idOrdine = creato.ResInteger;
+    r.ricarica = EsitoComando::OrdiniInCorso;
+    if (!stampa)
+        return r;
+    TMxEsito stampato;
+    {
+        AttesaOperatore attesa(operatore);
+        stampato = stampaEtichetta(r.idOrdine);
+    }
+    r.riuscito = stampato.isOk;
+    if (stampato.isOk)
+        r.documento = stampato.ResInfo;
+    else
+        r.messaggio = stampato.ResError;
+    return r;
+}
+
+EsitoComando salvaOrdineModificato(const DatiModuloOrdine& dati, const TBeanSpedizione& mostrato, bool stampa,
+                                   const TSessionLib& session, Operatore& operatore)
+{
+    EsitoComando r;
+    const std::unique_ptr<TBeanSpedizione> ordine = ordineModificatoDaDati(dati, mostrato, session);
+    const TMxEsito verifica = verificaDatiSpedizione(*ordine, stampa, !stampa, session, domande(operatore));
+    if (!verifica.isOk) {
+        r.datiNonValidi = true;
+        r.messaggio = verifica.ResError;
+        return r;
+    }
+    TMxEsito salvato;
+    {
+        AttesaOperatore attesa(operatore);
+        salvato = SalvaOrdine(*ordine);
+    }
+    if (!salvato.isOk) {
+        r.messaggio = salvato.ResError;
+        return r;
+    }
+    if (stampa) {
+        TMxEsito stampato;
+        {
+            AttesaOperatore attesa(operatore);
+            stampato = stampaEtichetta(ordine->cvDbBeanSpedizione.cvDbid_spedizione);
+        }
+        if (!stampato.isOk) {
+            r.messaggio = stampato.ResError;
+            return r;
+        }
+        r.documento = stampato.ResInfo;
+    }
+    r.riuscito = true;
+    r.ricarica = EsitoComando::OrdiniInCorso;
+    return r;
+}
+
+EsitoComando copia(const TBeanSpedizione& ordine, const QDate& oggi, DatiModuloOrdine& dati)
+{
+    EsitoComando r;
+    r.riuscito = true;
+    dati = datiDaOrdine(ordine);
+    const int giorno = indiceCasella(TIdServizioSupplemento::GIORNSTAB);
+    if (!dati.servizi[size_t(giorno)] || !dati.giornoStabilito.isValid())
+        return r;
+    const QDate ammesso = regolaGiornoStabilito(dati.giornoStabilito, oggi);
+    if (ammesso == dati.giornoStabilito)
+        return r;
+    r.tipo = EsitoComando::Tipo::Avviso;
+    r.messaggio = QStringLiteral("Il giorno stabilito di consegna dell'ordine copiato (%1) non è più "
+                                 "ammesso: è stato spostato al primo giorno possibile, %2.")
+                      .arg(dati.giornoStabilito.toString(QStringLiteral("dd/MM/yyyy")),
+                           ammesso.toString(QStringLiteral("dd/MM/yyyy")));
+    dati.giornoStabilito = ammesso;
+    return r;
+}
+
+EsitoComando reso(const TBeanSpedizione& ordine, const QDate& oggi, DatiModuloOrdine& dati)
+{
+    return copia(*CreaReso(ordine), oggi, dati);
+}
+
+} // namespace comandi

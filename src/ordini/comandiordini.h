@@ -1,8 +1,10 @@
 #pragma once
 
+#include "foundation/comando.h"
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
 #include "model/statiordine.h"
+#include "ordini/moduloordine.h"
 #include "ordini/verificaspedizione.h"
 
 #include <functional>
@@ -48,15 +50,57 @@ EsitoAnnullaStampa annullaStampa(const std::vector<TBeanSpedizione*>& ordini);
 // delivery or insurance; plain values, nothing marked as assigned.
 std::unique_ptr<TBeanSpedizione> CreaReso(const TBeanSpedizione& ordine);
 
-// Checks every order (all fields, weight included) and prints their labels.
-// A failed check stops before anything is sent: its problems come back as
-// "Spedizione <rif>: " + LF CR + the texts (or nothing when the operator
-// declined a postcode question).
-TMxEsito stampaOrdini(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session,
-                      const CvChiediConferma& chiediConferma);
-
 // The pickup manifest of the shipments in the session's format, in its
 // manifest folder; ResInfo is the file written. `comando` names the caller in
 // the begin and end log lines.
 TMxEsito generaManifest(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session,
                         const QString& comando = QStringLiteral("TFrameInvia.BtnGeneraManifestClick"));
+
+// The operator commands of the order tabs and forms, once for the windows and
+// `corvane`: each runs the whole command (questions to the operator
+// included) and says in its outcome what to show and which lists to reload.
+// The callers only collect the input and show the outcome.
+namespace comandi {
+
+// "STAMPA" / `corvane labels print`: checks every order (all fields, weight
+// included) and prints their labels. A failed check stops before anything is
+// sent: "Spedizione <rif>: " + LF CR + the problems (nothing when the operator
+// declined a postcode question). Once the server was called the open orders
+// are reloaded; `documento` is the label PDF.
+EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
+// "Ristampa" / `corvane labels reprint`: the labels again, from the orders as
+// they are; the server is not called and nothing is reloaded. The window
+// shows "Errore: " + the cause.
+EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
+// "Annulla stampa": the printed shipments cancelled and copied back to print.
+EsitoComando annullaStampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session,
+                           Operatore& operatore);
+// "INVIA" / `corvane orders send`: the shipments handed to the courier; the
+// open orders are reloaded whatever the answer.
+EsitoComando invia(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
+// "CONFERMA" / `corvane orders confirm`: new orders to print.
+EsitoComando conferma(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
+// "Elimina" / `corvane orders delete`: asks "Eliminare gli ordini
+// selezionati?", then moves the orders among the cancelled.
+EsitoComando elimina(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
+// "Ripristina": cancelled orders back to work; both lists are reloaded.
+EsitoComando ripristina(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
+// "Salva" / "Salva e stampa" of the new-order form, `corvane orders new`: the
+// order built from the fields, checked (the weight too when printing),
+// inserted (`idOrdine`) and, when asked, printed. Once inserted the open
+// orders are reloaded, also when the print failed.
+EsitoComando salvaNuovoOrdine(const DatiModuloOrdine& dati, bool stampa, const TSessionLib& session,
+                              Operatore& operatore);
+// "Salva" / "Salva e stampa" of the order detail: the fields over the order
+// shown, checked (only the changed ones when not printing), saved and, when
+// asked, printed. A failed print reloads nothing.
+EsitoComando salvaOrdineModificato(const DatiModuloOrdine& dati, const TBeanSpedizione& mostrato, bool stampa,
+                                   const TSessionLib& session, Operatore& operatore);
+// "Copia ordine": the fields of a new order from an existing one. A fixed
+// delivery day no longer allowed on `oggi` moves to the first allowed day,
+// and the warning says so.
+EsitoComando copia(const TBeanSpedizione& ordine, const QDate& oggi, DatiModuloOrdine& dati);
+// "Crea reso": the fields of the return shipment (CreaReso), as a copy.
+EsitoComando reso(const TBeanSpedizione& ordine, const QDate& oggi, DatiModuloOrdine& dati);
+
+} // namespace comandi

@@ -34,6 +34,12 @@ QString TBeanMeta::messaggioErrore() const
     return QStringLiteral("Errore: ") + platform::testoServerInItaliano(descErrore) + QStringLiteral(": ") + infoErrore;
 }
 
+QString messaggioErrorePrestaShop()
+{
+    return QStringLiteral("Si è verificato un errore durante l'aggiornamento degli ordini su PrestaShop.\r\n"
+                          "Procedere con l'aggiornamento manuale degli ordini.");
+}
+
 TMxEsito esitoChiamata(const TMxEsito& chiamata, const TBeanMeta& meta)
 {
     TMxEsito esito = chiamata;

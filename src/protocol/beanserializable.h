@@ -48,6 +48,10 @@ public:
     }
 };
 
+// What the operator reads when the server saved the orders but could not
+// update them on the shop (status 7).
+QString messaggioErrorePrestaShop();
+
 // A call's outcome as most callers read it: the call's own failure as it is,
 // a refusal of the server as "Errore: desc: info", otherwise success.
 TMxEsito esitoChiamata(const TMxEsito& chiamata, const TBeanMeta& meta);

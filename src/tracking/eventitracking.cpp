@@ -43,3 +43,25 @@ TMxEsito SalvaEventiTracking(CvBeanList<TCvDbBeantracking_avanzamento>& list)
     Log(QStringLiteral("TFormAggiungiEventoTracking.SalvaEventiTracking - end"));
     return esito;
 }
+
+EsitoComando registraEventoTracking(const TBeanSpedizione& spedizione, const QDateTime& dataOra,
+                                    StatoEventoTracking stato, const QString& hub, const QString& firma,
+                                    const CallContext& session, Operatore& operatore)
+{
+    EsitoComando r;
+    TMxEsito salvati;
+    {
+        AttesaOperatore attesa(operatore);
+        const QDateTime adesso = QDateTime::currentDateTime();
+        CvBeanList<TCvDbBeantracking_avanzamento> eventi =
+            creaEventiTracking(spedizione, dataOra.isValid() ? dataOra : adesso, stato, hub, firma,
+                               session.credentials().username, adesso);
+        salvati = SalvaEventiTracking(eventi);
+    }
+    r.riuscito = salvati.isOk;
+    if (salvati.isOk)
+        r.ricarica = EsitoComando::TrackingCompletati;
+    else
+        r.messaggio = salvati.ResError;
+    return r;
+}

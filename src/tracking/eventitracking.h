@@ -1,7 +1,9 @@
 #pragma once
 
+#include "foundation/comando.h"
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
+#include "protocol/callcontext.h"
 
 #include <QDateTime>
 
@@ -21,3 +23,11 @@ CvBeanList<TCvDbBeantracking_avanzamento> creaEventiTracking(const TBeanSpedizio
 // Sends the events with inserttrackingavanzamento: the call's own failure, or
 // "Errore: desc: info" for a refusal, otherwise success.
 TMxEsito SalvaEventiTracking(CvBeanList<TCvDbBeantracking_avanzamento>& list);
+
+// "Salva" of the tracking event form, `corvane tracking event`: one event per
+// parcel at `dataOra` (an invalid one: now), typed by the session's user
+// (the session as the context of its calls), sent with SalvaEventiTracking;
+// then the completed orders with their tracking data are reloaded.
+EsitoComando registraEventoTracking(const TBeanSpedizione& spedizione, const QDateTime& dataOra,
+                                    StatoEventoTracking stato, const QString& hub, const QString& firma,
+                                    const CallContext& session, Operatore& operatore);

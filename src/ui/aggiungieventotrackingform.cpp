@@ -3,7 +3,7 @@
 #include "session/sessionlib.h"
 #include "tracking/eventitracking.h"
 #include "ui/frametracking.h"
-#include "ui/interazione.h"
+#include "ui/operatorefinestra.h"
 #include "ui/stile.h"
 
 #include <QComboBox>
@@ -91,18 +91,18 @@ TMxEsito TFormAggiungiEventoTracking::SalvaEventiTracking(CvBeanList<TCvDbBeantr
 
 void TFormAggiungiEventoTracking::BtnSalvaClick()
 {
-    if (ComboBoxStatoTracking->currentIndex() < 0)
+    const TSessionLib* s = SessionLib();
+    if (!s || ComboBoxStatoTracking->currentIndex() < 0)
         return;
-    TMxEsito esito;
-    {
-        CursoreOccupato cursore;
-        CvBeanList<TCvDbBeantracking_avanzamento> eventi = FormToBeans();
-        esito = SalvaEventiTracking(eventi);
-    }
-    if (!esito.isOk) {
-        interazione().showMessage(esito.ResError);
+    const StatoEventoTracking stato =
+        ComboBoxStatoTracking->currentIndex() == 1 ? StatoEventoTracking::Consegnata : StatoEventoTracking::InTransito;
+    OperatoreFinestra operatore;
+    const EsitoComando esito =
+        registraEventoTracking(*beanSpedizione, QDateTime(DateEditData->date(), TimeEditOra->time()), stato,
+                               EditHub->text(), EditFirma->text(), *s, operatore);
+    mostraEsitoComando(esito);
+    if (!esito.daRicaricare(EsitoComando::TrackingCompletati))
         return;
-    }
     // The reload destroys the shipment this form was opened on.
     beanSpedizione = nullptr;
     m_contesto.AggiornaInterfacciaUtenteSoloPerOrdiniCompletatiConDatiTracking();

@@ -88,9 +88,4 @@ void aspettoDisabilitato(QWidget* w)
     w->setPalette(p);
 }
 
-CvChiediConferma chiedi()
-{
-    return [](const QString& domanda) { return interazione().chiediConferma(domanda); };
-}
-
 } // namespace CampiOrdine

@@ -33,7 +33,4 @@ QString messaggioLunghezza(const QString& campo, int lunghezza, int massimo);
 // gives to its text background.
 void aspettoDisabilitato(QWidget* w);
 
-// The operator's yes/no question, as the order checks ask it.
-CvChiediConferma chiedi();
-
 } // namespace CampiOrdine

@@ -1,13 +1,13 @@
 #include "ui/dettaglioordineform.h"
 
-#include "documents/stampaetichette.h"
 #include "foundation/cvllogger.h"
 #include "foundation/formato.h"
-#include "ordini/verificaspedizione.h"
+#include "ordini/comandiordini.h"
 #include "session/sessionlib.h"
 #include "ui/campodecimale.h"
 #include "ui/campiordine.h"
 #include "ui/interazione.h"
+#include "ui/operatorefinestra.h"
 #include "ui/pannelloindirizzo.h"
 #include "ui/stile.h"
 
@@ -171,39 +171,19 @@ void TDettaglioOrdineForm::salva(bool stampa)
         return;
     if (!controllaCampi())
         return;
-    const std::unique_ptr<TBeanSpedizione> ordine = FormToBean();
-    const TMxEsito verifica = verificaDatiSpedizione(*ordine, stampa, !stampa, *s, chiedi());
-    if (!verifica.isOk) {
-        mostraErrore(verifica);
-        focusSuErrore(verifica.ResError);
+    OperatoreFinestra operatore;
+    const EsitoComando esito = comandi::salvaOrdineModificato(datiForm(), m_ordine, stampa, *s, operatore);
+    mostraEsitoComando(esito);
+    if (esito.datiNonValidi)
+        focusSuErrore(esito.messaggio);
+    if (!esito.daRicaricare(EsitoComando::OrdiniInCorso))
         return;
-    }
-    TMxEsito salvato;
-    {
-        CursoreOccupato cursore;
-        salvato = SalvaOrdine(*ordine);
-    }
-    if (!salvato.isOk) {
-        mostraErrore(salvato);
-        return;
-    }
-    if (!stampa) {
-        // The reload frees the order this form shows: the form closes at once.
-        accept();
-        aggiornaFinestraPrincipale();
-        return;
-    }
-    TMxEsito stampato;
-    {
-        CursoreOccupato cursore;
-        stampato = stampaEtichetta(ordine->cvDbBeanSpedizione.cvDbid_spedizione);
-    }
-    if (!stampato.isOk) {
-        mostraErrore(stampato);
-        return;
-    }
+    // The reload frees the order this form shows: the form closes at once.
     accept();
-    aggiornaFinestraPrincipale(Scheda::Invia);
+    if (stampa)
+        aggiornaFinestraPrincipale(Scheda::Invia);
+    else
+        aggiornaFinestraPrincipale();
 }
 
 void MostraDettaglioOrdine(QWidget* parent, const TBeanSpedizione& ordine, bool isReadOnly, ContestoOrdini* contesto)

@@ -1,7 +1,8 @@
 #include "ui/frameinvia.h"
 
 #include "foundation/cvllogger.h"
-#include "ui/interazione.h"
+#include "session/sessionlib.h"
+#include "ui/operatorefinestra.h"
 
 #include <QPushButton>
 
@@ -30,23 +31,27 @@ void TFrameInvia::aggiornaPulsanti()
 
 void TFrameInvia::BtnInviaClick()
 {
-    if (!haSelezione() || !modificheRisolte())
+    const TSessionLib* s = SessionLib();
+    if (!s || !haSelezione() || !modificheRisolte())
         return;
-    CursoreOccupato cursore;
-    mostraEsito(inviaSpedizioni(modello->ordiniSelezionati()));
-    modello->clearSelezione();
-    m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
+    OperatoreFinestra operatore;
+    const EsitoComando esito = comandi::invia(modello->ordiniSelezionati(), *s, operatore);
+    mostraEsitoComando(esito);
+    if (esito.daRicaricare(EsitoComando::OrdiniInCorso)) {
+        modello->clearSelezione();
+        m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
+    }
 }
 
 void TFrameInvia::BtnAnnullaStampaClick()
 {
     Log(QStringLiteral("TFrameInvia.BtnAnnullaStampaClick - begin"));
-    if (modificheRisolte()) {
-        CursoreOccupato cursore;
-        const EsitoAnnullaStampa esito = annullaStampa(modello->ordiniSelezionati());
-        if (!esito.messaggio.isEmpty())
-            interazione().showMessage(esito.messaggio);
-        if (esito.ricarica) {
+    const TSessionLib* s = SessionLib();
+    if (s && modificheRisolte()) {
+        OperatoreFinestra operatore;
+        const EsitoComando esito = comandi::annullaStampa(modello->ordiniSelezionati(), *s, operatore);
+        mostraEsitoComando(esito);
+        if (esito.daRicaricare(EsitoComando::OrdiniInCorso)) {
             modello->clearSelezione();
             m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
         }

@@ -1,12 +1,13 @@
 #include "ui/framenuoviordini.h"
 
-#include "foundation/cvllogger.h"
+#include "import/negozio.h"
 #include "session/manager.h"
 #include "session/sessionlib.h"
 #include "ui/hooks.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
 #include "ui/nuovoordineform.h"
+#include "ui/operatorefinestra.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,13 +79,13 @@ void TFrameNuoviOrdini::aggiornaPulsanti()
 
 void TFrameNuoviOrdini::BtnConfermaOrdiniClick()
 {
-    if (!haSelezione() || !modificheRisolte())
+    const TSessionLib* s = SessionLib();
+    if (!s || !haSelezione() || !modificheRisolte())
         return;
-    CursoreOccupato cursore;
-    const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
-    const EsitoAggiornamento esito = applicaMossa(ordini, MossaOrdine::Conferma);
-    mostraEsito(esito);
-    if (!esito.riuscito() || ordini.empty())
+    OperatoreFinestra operatore;
+    const EsitoComando esito = comandi::conferma(modello->ordiniSelezionati(), *s, operatore);
+    mostraEsitoComando(esito);
+    if (!esito.daRicaricare(EsitoComando::OrdiniInCorso))
         return;
     modello->clearSelezione();
     m_contesto.PulisciScheda(Scheda::Stampa);
@@ -97,19 +98,16 @@ void TFrameNuoviOrdini::BtnPrestaShopDownloadClick()
     TManager* manager = Manager();
     if (!manager || !modificheRisolte())
         return;
-    CursoreOccupato cursore;
     BtnPrestaShopDownload->setEnabled(false);
-    Log(QStringLiteral("Caricamento ordini da PrestaShop... "));
     m_contesto.SetStatusBar(QStringLiteral("Download ordini da PrestaShop..."));
-    const TMxEsito esito = manager->AggiornaOrdiniDaPrestaShop();
-    if (esito.isOk) {
+    OperatoreFinestra operatore;
+    const EsitoComando esito = importaOrdiniNegozio(*manager, operatore);
+    mostraEsitoComando(esito);
+    if (esito.daRicaricare(EsitoComando::OrdiniInCorso)) {
         modello->clearSelezione();
         m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
-    } else {
-        interazione().showMessage(esito.ResError);
     }
     BtnPrestaShopDownload->setEnabled(true);
-    Log(QStringLiteral("Caricamento ordini da PrestaShop terminato."));
 }
 
 void TFrameNuoviOrdini::BtnCaricaDaFtpClick()

@@ -2,10 +2,10 @@
 
 #include "foundation/cvllogger.h"
 #include "session/sessionlib.h"
-#include "documents/stampaetichette.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
 #include "ui/dettaglioordineform.h"
+#include "ui/operatorefinestra.h"
 #include "ui/stile.h"
 
 #include <QHBoxLayout>
@@ -130,14 +130,13 @@ void TFrameOrdini::mostraEsito(const EsitoAggiornamento& esito)
 
 void TFrameOrdini::BtnEliminaOrdiniClick()
 {
-    if (!haSelezione() || !modificheRisolte())
+    const TSessionLib* s = SessionLib();
+    if (!s || !haSelezione() || !modificheRisolte())
         return;
-    if (!interazione().chiediConferma(QStringLiteral("Eliminare gli ordini selezionati?")))
-        return;
-    CursoreOccupato cursore;
-    const EsitoAggiornamento esito = applicaMossa(modello->ordiniSelezionati(), MossaOrdine::Elimina);
-    mostraEsito(esito);
-    if (esito.chiamataRiuscita) {
+    OperatoreFinestra operatore;
+    const EsitoComando esito = comandi::elimina(modello->ordiniSelezionati(), *s, operatore);
+    mostraEsitoComando(esito);
+    if (esito.daRicaricare(EsitoComando::OrdiniInCorso)) {
         modello->clearSelezione();
         m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
     }
@@ -210,8 +209,9 @@ void TFrameOrdini::generaManifest()
 
 void TFrameOrdini::ristampaEtichette()
 {
-    CursoreOccupato cursore;
-    const TMxEsito esito = ::ristampaEtichette(modello->ordiniSelezionati());
-    if (!esito.isOk)
-        interazione().showMessage(QStringLiteral("Errore: ") + esito.ResError);
+    const TSessionLib* s = SessionLib();
+    if (!s)
+        return;
+    OperatoreFinestra operatore;
+    mostraEsitoComando(comandi::ristampa(modello->ordiniSelezionati(), *s, operatore));
 }

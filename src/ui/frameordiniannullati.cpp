@@ -1,6 +1,7 @@
 #include "ui/frameordiniannullati.h"
 
-#include "ui/interazione.h"
+#include "session/sessionlib.h"
+#include "ui/operatorefinestra.h"
 
 #include <QPushButton>
 
@@ -20,15 +21,16 @@ void TFrameOrdiniAnnullati::aggiornaPulsanti()
 
 void TFrameOrdiniAnnullati::BtnRipristinaOrdineAnnullatoClick()
 {
-    if (!modificheRisolte())
+    const TSessionLib* s = SessionLib();
+    if (!s || !modificheRisolte())
         return;
-    CursoreOccupato cursore;
-    const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
-    const EsitoAggiornamento esito = ripristinaOrdini(ordini);
-    mostraEsito(esito);
-    if (!esito.riuscito() || ordini.empty())
+    OperatoreFinestra operatore;
+    const EsitoComando esito = comandi::ripristina(modello->ordiniSelezionati(), *s, operatore);
+    mostraEsitoComando(esito);
+    if (!esito.daRicaricare(EsitoComando::OrdiniInCorso))
         return;
     modello->clearSelezione();
     m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
-    m_contesto.AggiornaInterfacciaUtenteSoloPerOrdiniAnnullati();
+    if (esito.daRicaricare(EsitoComando::OrdiniAnnullati))
+        m_contesto.AggiornaInterfacciaUtenteSoloPerOrdiniAnnullati();
 }

@@ -2,9 +2,8 @@
 
 #include "foundation/cvlpath.h"
 #include "session/sessionlib.h"
-#include "documents/stampaetichette.h"
 #include "ui/interazione.h"
-#include "ordini/verificaspedizione.h"
+#include "ui/operatorefinestra.h"
 
 #include <QPushButton>
 
@@ -38,28 +37,13 @@ void TFrameStampa::BtnStampaEtichetteClick()
     // dropped and reloaded) before the check reads the orders.
     if (!s || !haSelezione() || !modificheRisolte())
         return;
-    const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
-    const CvChiediConferma chiedi = [](const QString& domanda) { return interazione().chiediConferma(domanda); };
-    for (TBeanSpedizione* o : ordini) {
-        const TMxEsito verifica = verificaDatiSpedizione(*o, true, false, *s, chiedi);
-        if (verifica.isOk)
-            continue;
-        if (!verifica.ResError.isEmpty())
-            interazione().showMessage(QStringLiteral("Spedizione ") + o->cvDbBeanSpedizione.cvDbrif_cliente
-                                      + QStringLiteral(": \n\r") + verifica.ResError);
+    OperatoreFinestra operatore;
+    const EsitoComando esito = comandi::stampa(modello->ordiniSelezionati(), *s, operatore);
+    mostraEsitoComando(esito);
+    if (!esito.daRicaricare(EsitoComando::OrdiniInCorso))
         return;
-    }
-    if (ordini.empty())
-        return;
-    CursoreOccupato cursore;
-    std::vector<int32_t> ids;
-    for (const TBeanSpedizione* o : ordini)
-        ids.push_back(o->cvDbBeanSpedizione.cvDbid_spedizione);
-    const TMxEsito esito = stampaEtichette(ids);
-    if (esito.isOk)
+    if (esito.riuscito)
         modello->clearSelezione();
-    else
-        interazione().showMessage(esito.ResError);
     m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
 }
 

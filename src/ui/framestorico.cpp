@@ -34,8 +34,11 @@ void TFrameStorico::aggiornaPulsanti()
 void TFrameStorico::BtnCopiaOrdineClick()
 {
     const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
-    if (!ordini.empty())
-        MostraCreazioneNuovoOrdine(this, m_contesto, ordini.front());
+    if (ordini.empty())
+        return;
+    DatiModuloOrdine dati;
+    const EsitoComando esito = comandi::copia(*ordini.front(), QDate::currentDate(), dati);
+    MostraCreazioneNuovoOrdine(this, m_contesto, &dati, esito.messaggio);
 }
 
 void TFrameStorico::BtnCreaResoClick()
@@ -43,6 +46,7 @@ void TFrameStorico::BtnCreaResoClick()
     const std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
     if (ordini.empty())
         return;
-    const std::unique_ptr<TBeanSpedizione> reso = CreaReso(*ordini.front());
-    MostraCreazioneNuovoOrdine(this, m_contesto, reso.get());
+    DatiModuloOrdine dati;
+    const EsitoComando esito = comandi::reso(*ordini.front(), QDate::currentDate(), dati);
+    MostraCreazioneNuovoOrdine(this, m_contesto, &dati, esito.messaggio);
 }

@@ -1,12 +1,12 @@
 #include "ui/nuovoordineform.h"
 
-#include "documents/stampaetichette.h"
 #include "foundation/cvllogger.h"
-#include "ordini/verificaspedizione.h"
+#include "ordini/comandiordini.h"
 #include "session/sessionlib.h"
 #include "ui/campodecimale.h"
 #include "ui/campiordine.h"
 #include "ui/interazione.h"
+#include "ui/operatorefinestra.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -25,25 +25,10 @@ TCreazioneNuovoOrdineForm::TCreazioneNuovoOrdineForm(ContestoOrdini& contesto, Q
     BtnSalvaEStampa->setObjectName(QStringLiteral("BtnSalvaEStampa"));
 }
 
-void TCreazioneNuovoOrdineForm::prepara(const TBeanSpedizione* base)
+void TCreazioneNuovoOrdineForm::prepara(const DatiModuloOrdine* dati, const QString& avviso)
 {
-    if (base) {
-        DatiModuloOrdine dati = datiDaOrdine(*base);
-        // A fixed delivery day already past (or too near) is not carried into
-        // the copy as it was: it moves to the first allowed day, and the
-        // operator is told.
-        const int giorno = indiceCasella(TIdServizioSupplemento::GIORNSTAB);
-        if (dati.servizi[size_t(giorno)] && dati.giornoStabilito.isValid()) {
-            const QDate ammesso = regolaGiornoStabilito(dati.giornoStabilito, QDate::currentDate());
-            if (ammesso != dati.giornoStabilito) {
-                m_avvisoGiorno = QStringLiteral("Il giorno stabilito di consegna dell'ordine copiato (%1) non è più "
-                                                "ammesso: è stato spostato al primo giorno possibile, %2.")
-                                     .arg(dati.giornoStabilito.toString(QStringLiteral("dd/MM/yyyy")),
-                                          ammesso.toString(QStringLiteral("dd/MM/yyyy")));
-                dati.giornoStabilito = ammesso;
-            }
-        }
-        impostaDati(dati);
+    if (dati) {
+        impostaDati(*dati);
     } else {
         const QSignalBlocker blocca(ComboBoxCorriere);
         ComboBoxCorriere->setCurrentIndex(ComboBoxCorriere->findText(QStringLiteral("SDA")));
@@ -53,8 +38,8 @@ void TCreazioneNuovoOrdineForm::prepara(const TBeanSpedizione* base)
     ConfiguraInterfacciaPerCorriereSDA();
     regolaContrassegno(false);
     memorizzaValori();
-    if (!m_avvisoGiorno.isEmpty())
-        interazione().showMessage(m_avvisoGiorno);
+    if (!avviso.isEmpty())
+        interazione().showMessage(avviso);
 }
 
 void TCreazioneNuovoOrdineForm::CaricaAnagraficaMittenteDiDefault()
@@ -84,49 +69,24 @@ void TCreazioneNuovoOrdineForm::salva(bool stampa)
 {
     if (!controllaCampi())
         return;
-    QString errore;
-    const std::unique_ptr<TBeanSpedizione> ordine = FormToBean(errore);
-    if (!ordine) {
-        interazione().showMessage(errore);
+    // Without a session the order cannot be built: the command says so.
+    static const TSessionLib vuota;
+    const TSessionLib* s = SessionLib();
+    OperatoreFinestra operatore([this] { return !m_contesto || m_contesto->RisolviModifichePendenti(); });
+    const EsitoComando esito = comandi::salvaNuovoOrdine(datiForm(), stampa, s ? *s : vuota, operatore);
+    mostraEsitoComando(esito);
+    if (esito.datiNonValidi)
+        focusSuErrore(esito.messaggio);
+    if (!esito.daRicaricare(EsitoComando::OrdiniInCorso))
         return;
-    }
-    const TMxEsito verifica = verificaDatiSpedizione(*ordine, stampa, false, *SessionLib(), chiedi());
-    if (!verifica.isOk) {
-        mostraErrore(verifica);
-        focusSuErrore(verifica.ResError);
-        return;
-    }
-    // The reload after the insert would drop the grid edits not yet applied:
-    // the same question as every other command that reloads.
-    if (!m_contesto->RisolviModifichePendenti())
-        return;
-    TMxEsito creato;
-    {
-        CursoreOccupato cursore;
-        creato = CreaNuovoOrdine(*ordine);
-    }
-    if (!creato.isOk) {
-        mostraErrore(creato);
-        return;
-    }
-    if (stampa) {
-        TMxEsito stampato;
-        {
-            CursoreOccupato cursore;
-            stampato = stampaEtichetta(creato.ResInteger);
-        }
-        if (!stampato.isOk)
-            mostraErrore(stampato);
-        aggiornaFinestraPrincipale(Scheda::Invia);
-    } else {
-        aggiornaFinestraPrincipale(Scheda::NuoviOrdini);
-    }
+    aggiornaFinestraPrincipale(stampa ? Scheda::Invia : Scheda::NuoviOrdini);
     accept();
 }
 
-void MostraCreazioneNuovoOrdine(QWidget* parent, ContestoOrdini& contesto, const TBeanSpedizione* base)
+void MostraCreazioneNuovoOrdine(QWidget* parent, ContestoOrdini& contesto, const DatiModuloOrdine* dati,
+                                const QString& avviso)
 {
     TCreazioneNuovoOrdineForm form(contesto, parent);
-    form.prepara(base);
+    form.prepara(dati, avviso);
     form.exec();
 }

@@ -10,15 +10,15 @@ class TCreazioneNuovoOrdineForm final : public TOrdineForm {
 public:
     explicit TCreazioneNuovoOrdineForm(ContestoOrdini& contesto, QWidget* parent = nullptr);
 
-    void prepara(const TBeanSpedizione* base);
+    // An empty order, or the fields of an order to copy or to return with
+    // the command's warning, shown once the form is filled.
+    void prepara(const DatiModuloOrdine* dati, const QString& avviso = {});
     void CaricaAnagraficaMittenteDiDefault();
     std::unique_ptr<TBeanSpedizione> FormToBean(QString& errore) const;
 
 protected:
     void salva(bool stampa) override;
-
-private:
-    QString m_avvisoGiorno;
 };
 
-void MostraCreazioneNuovoOrdine(QWidget* parent, ContestoOrdini& contesto, const TBeanSpedizione* base);
+void MostraCreazioneNuovoOrdine(QWidget* parent, ContestoOrdini& contesto, const DatiModuloOrdine* dati = nullptr,
+                                const QString& avviso = {});

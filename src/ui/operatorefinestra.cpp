@@ -1,0 +1,33 @@
+#include "ui/operatorefinestra.h"
+
+#include "ui/interazione.h"
+
+#include <QApplication>
+
+OperatoreFinestra::OperatoreFinestra(std::function<bool()> risolviModifiche)
+    : m_risolviModifiche(std::move(risolviModifiche))
+{}
+
+bool OperatoreFinestra::chiediConferma(const QString& domanda)
+{
+    return interazione().chiediConferma(domanda);
+}
+
+void OperatoreFinestra::attesa(bool inCorso)
+{
+    if (inCorso)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool OperatoreFinestra::risolviModifichePendenti()
+{
+    return !m_risolviModifiche || m_risolviModifiche();
+}
+
+void mostraEsitoComando(const EsitoComando& esito)
+{
+    if (!esito.messaggio.isEmpty())
+        interazione().showMessage(esito.messaggio);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "foundation/comando.h"
+
+#include <functional>
+
+// The operator of a command run from a window: the questions in message
+// boxes, the busy cursor while the server works, and the grid edits not yet
+// applied resolved as the window that runs the command decides.
+class OperatoreFinestra final : public Operatore {
+public:
+    explicit OperatoreFinestra(std::function<bool()> risolviModifiche = {});
+    bool chiediConferma(const QString& domanda) override;
+    void attesa(bool inCorso) override;
+    bool risolviModifichePendenti() override;
+
+private:
+    std::function<bool()> m_risolviModifiche;
+};
+
+// Shows the message of a command's outcome when there is one.
+void mostraEsitoComando(const EsitoComando& esito);

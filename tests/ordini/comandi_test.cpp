@@ -1,0 +1,407 @@
+// Every operator command once through the core, against the development
+// server: what it asks the operator, what it sends, what it says to show and
+// which lists it says to reload. The windows and `corvane` only collect the
+// input and show the outcome; their tests check that wiring.
+
+#include "import/negozio.h"
+#include "ordini/comandiordini.h"
+#include "protocol/beanserializable.h"
+#include "session/manager.h"
+#include "session/sessionlib.h"
+#include "support/ambiente.h"
+#include "support/devserversuite.h"
+#include "support/sessione.h"
+#include "tracking/eventitracking.h"
+
+#include <httplib.h>
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// Answers every question with `risposta` and writes down what it was asked.
+class OperatoreRegistrato final : public Operatore {
+public:
+    bool chiediConferma(const QString& domanda) override
+    {
+        domande << domanda;
+        return risposta;
+    }
+    void attesa(bool inCorso) override { attese.push_back(inCorso); }
+    bool risolviModifichePendenti() override
+    {
+        ++modificheChieste;
+        return procedi;
+    }
+    bool risposta = true;
+    bool procedi = true;
+    QStringList domande;
+    std::vector<bool> attese;
+    int modificheChieste = 0;
+};
+
+using S = TSpedizioneStato;
+
+class ComandiServerTest : public DevServerSuite {
+protected:
+    void SetUp() override
+    {
+        ambiente = std::make_unique<AmbienteDocumenti>(QString::fromStdString(url()));
+        const TMxEsito login = accediDemo(notifier, QStringLiteral("VISTARO"));
+        ASSERT_TRUE(login.isOk) << login.ResError.toStdString();
+        ricarica();
+    }
+    void TearDown() override
+    {
+        chiudiSessione();
+        ambiente.reset();
+    }
+
+    static TSessionLib& sessione() { return *SessionLib(); }
+    static void ricarica()
+    {
+        Manager()->LoadTuttiGliOrdiniTranneAnnullatiECompletati();
+        Manager()->LoadSoloOrdiniAnnullati();
+        Manager()->LoadSoloOrdiniCompletatiConDatiTracking();
+    }
+    // The orders of a state as the manager now lists them; `shop` picks the
+    // PrestaShop orders or the others.
+    static std::vector<TBeanSpedizione*> nelloStato(S stato, std::optional<bool> shop = std::nullopt)
+    {
+        std::vector<TBeanSpedizione*> v;
+        for (const auto* lista : {&Manager()->listaTuttiGliOrdiniTranneAnnullatiECompletati,
+                                  &Manager()->listaOrdiniAnnullati, &Manager()->listaOrdiniCompletati})
+            for (const auto& o : *lista) {
+                const auto& s = o->cvDbBeanSpedizione;
+                const bool diNegozio = s.cvDbid_connettore == int(TIdConnettore::PrestaShop);
+                if (s.cvDbid_spedizione_stato == int(stato) && (!shop || *shop == diNegozio))
+                    v.push_back(o.get());
+            }
+        return v;
+    }
+    // The state of an order after a reload; 0 when no list has it.
+    static int statoDi(int32_t id)
+    {
+        ricarica();
+        for (const auto* lista : {&Manager()->listaTuttiGliOrdiniTranneAnnullatiECompletati,
+                                  &Manager()->listaOrdiniAnnullati, &Manager()->listaOrdiniCompletati})
+            for (const auto& o : *lista)
+                if (o->cvDbBeanSpedizione.cvDbid_spedizione == id)
+                    return o->cvDbBeanSpedizione.cvDbid_spedizione_stato;
+        return 0;
+    }
+    static TBeanSpedizione* primo(S stato, std::optional<bool> shop = std::nullopt)
+    {
+        const auto v = nelloStato(stato, shop);
+        return v.empty() ? nullptr : v.front();
+    }
+    static void negozioGuasto(bool guasto)
+    {
+        httplib::Client admin(url());
+        const auto r = admin.Post(std::string("/admin/connector-fail?cliente=VISTARO&fail=") + (guasto ? "1" : "0"), "",
+                                  "text/plain");
+        ASSERT_TRUE(r && r->status == 200);
+    }
+
+    std::unique_ptr<AmbienteDocumenti> ambiente;
+    RecordingNotifier notifier;
+    OperatoreRegistrato operatore;
+};
+
+const std::vector<bool> kUnaAttesa{true, false};
+
+} // namespace
+
+TEST_F(ComandiServerTest, ConfirmMovesNewOrdersToPrintAndReloadsTheOpenOrders)
+{
+    TBeanSpedizione* o = primo(S::Nuovo);
+    ASSERT_TRUE(o);
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    const EsitoComando e = comandi::conferma({o}, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito);
+    EXPECT_TRUE(e.messaggio.isEmpty());
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+    EXPECT_EQ(operatore.attese, kUnaAttesa);
+    EXPECT_TRUE(operatore.domande.isEmpty());
+    EXPECT_EQ(statoDi(id), int(S::DaStampare));
+}
+
+TEST_F(ComandiServerTest, DeleteAsksFirstAndADeclineChangesNothing)
+{
+    TBeanSpedizione* o = primo(S::Nuovo);
+    ASSERT_TRUE(o);
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    operatore.risposta = false;
+    EsitoComando e = comandi::elimina({o}, sessione(), operatore);
+    EXPECT_FALSE(e.riuscito);
+    EXPECT_TRUE(e.messaggio.isEmpty());
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::NessunaLista));
+    EXPECT_TRUE(operatore.attese.empty()) << "nothing was sent";
+    EXPECT_EQ(statoDi(id), int(S::Nuovo));
+
+    operatore.risposta = true;
+    o = nullptr;
+    for (TBeanSpedizione* n : nelloStato(S::Nuovo))
+        if (n->cvDbBeanSpedizione.cvDbid_spedizione == id)
+            o = n;
+    ASSERT_TRUE(o);
+    e = comandi::elimina({o}, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+    EXPECT_EQ(operatore.domande, QStringList(2, QStringLiteral("Eliminare gli ordini selezionati?")));
+    EXPECT_EQ(statoDi(id), int(S::Annullato));
+}
+
+TEST_F(ComandiServerTest, RestoreBringsCancelledOrdersBackAndReloadsBothLists)
+{
+    TBeanSpedizione* o = primo(S::Annullato);
+    ASSERT_TRUE(o);
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    const bool haLdv = !o->cvDbBeanSpedizione.cvDbrif_corriere.isEmpty();
+    const EsitoComando e = comandi::ripristina({o}, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso | EsitoComando::OrdiniAnnullati));
+    EXPECT_EQ(statoDi(id), int(haLdv ? S::DaInviare : S::Nuovo));
+}
+
+// The check stops before the server hears of the orders; a passed check
+// prints, moves the orders to send and writes the PDF.
+TEST_F(ComandiServerTest, PrintChecksEveryOrderThenPrints)
+{
+    TBeanSpedizione* o = primo(S::DaStampare, false);
+    ASSERT_TRUE(o);
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    const double peso = o->cvDbBeanSpedizione.cvDbpeso;
+    o->cvDbBeanSpedizione.cvDbpeso = 0;
+    EsitoComando e = comandi::stampa({o}, sessione(), operatore);
+    EXPECT_FALSE(e.riuscito);
+    EXPECT_TRUE(e.datiNonValidi);
+    EXPECT_TRUE(e.messaggio.startsWith(QStringLiteral("Spedizione ") + o->cvDbBeanSpedizione.cvDbrif_cliente
+                                       + QStringLiteral(": \n\r")))
+        << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::NessunaLista));
+    EXPECT_TRUE(operatore.attese.empty()) << "nothing was sent";
+    EXPECT_EQ(statoDi(id), int(S::DaStampare));
+
+    o = nullptr;
+    for (TBeanSpedizione* n : nelloStato(S::DaStampare))
+        if (n->cvDbBeanSpedizione.cvDbid_spedizione == id)
+            o = n;
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->cvDbBeanSpedizione.cvDbpeso, peso);
+    e = comandi::stampa({o}, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_TRUE(e.messaggio.isEmpty());
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+    EXPECT_TRUE(e.documento.endsWith(QLatin1String(".pdf")) && QFile::exists(e.documento)) << e.documento.toStdString();
+    EXPECT_EQ(operatore.attese, kUnaAttesa);
+    EXPECT_EQ(ambiente->aperti(), QStringList{e.documento});
+    EXPECT_EQ(statoDi(id), int(S::DaInviare));
+}
+
+// Status 7: the labels exist, the shop did not take the new state; the
+// operator reads the one text of that answer and the open orders reload.
+TEST_F(ComandiServerTest, PrintRefusedByTheShopGivesItsTextAndReloads)
+{
+    TBeanSpedizione* o = primo(S::DaStampare, true);
+    ASSERT_TRUE(o) << "the demo data has shop orders to print";
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    negozioGuasto(true);
+    const auto ripara = qScopeGuard([] { negozioGuasto(false); });
+    const EsitoComando e = comandi::stampa({o}, sessione(), operatore);
+    EXPECT_FALSE(e.riuscito);
+    EXPECT_FALSE(e.datiNonValidi);
+    EXPECT_EQ(e.messaggio, messaggioErrorePrestaShop());
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+    EXPECT_EQ(statoDi(id), int(S::DaStampare));
+}
+
+TEST_F(ComandiServerTest, ReprintWritesTheLabelsAgainWithoutTheServer)
+{
+    TBeanSpedizione* o = primo(S::DaInviare);
+    ASSERT_TRUE(o);
+    EsitoComando e = comandi::ristampa({o}, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::NessunaLista));
+    EXPECT_TRUE(e.documento.endsWith(QLatin1String(".pdf")) && QFile::exists(e.documento));
+
+    // A failure: the window frames the cause, the command line prints it bare.
+    sessione().pathLdv.clear();
+    e = comandi::ristampa({o}, sessione(), operatore);
+    EXPECT_FALSE(e.riuscito);
+    EXPECT_EQ(e.causa, QStringLiteral("Errore: Parametro di archiviazione etichette non configurato"));
+    EXPECT_EQ(e.messaggio, QStringLiteral("Errore: ") + e.causa);
+    EXPECT_EQ(e.testoCli(), e.causa);
+}
+
+TEST_F(ComandiServerTest, CancelPrintCancelsAndCopiesBackToPrint)
+{
+    TBeanSpedizione* o = primo(S::DaInviare, false);
+    ASSERT_TRUE(o);
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    const QString rif = o->cvDbBeanSpedizione.cvDbrif_cliente;
+    const EsitoComando e = comandi::annullaStampa({o}, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+    EXPECT_EQ(statoDi(id), int(S::Annullato));
+    const auto copie = nelloStato(S::DaStampare);
+    EXPECT_TRUE(std::any_of(copie.begin(), copie.end(), [&](const TBeanSpedizione* c) {
+        return c->cvDbBeanSpedizione.cvDbrif_cliente == rif && c->cvDbBeanSpedizione.cvDbid_spedizione != id;
+    }));
+}
+
+TEST_F(ComandiServerTest, SendHandsTheShipmentsToTheCourier)
+{
+    TBeanSpedizione* o = primo(S::DaInviare, false);
+    ASSERT_TRUE(o);
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    const EsitoComando e = comandi::invia({o}, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+    EXPECT_EQ(operatore.attese, kUnaAttesa);
+    EXPECT_EQ(statoDi(id), int(S::Completato));
+}
+
+// The new order from the fields of an existing one: the grid edits are
+// resolved before the insert, a refusal there inserts nothing; then the order
+// is inserted, and printed when asked.
+TEST_F(ComandiServerTest, SaveNewOrderInsertsAndPrints)
+{
+    TBeanSpedizione* base = primo(S::DaStampare, false);
+    ASSERT_TRUE(base);
+    DatiModuloOrdine dati = datiDaOrdine(*base);
+    dati.consegna.nome = QStringLiteral("Società Agricola Fratelli Dell'Àncora S.S.");
+    const size_t prima = nelloStato(S::Nuovo).size();
+
+    operatore.procedi = false;
+    EsitoComando e = comandi::salvaNuovoOrdine(dati, false, sessione(), operatore);
+    EXPECT_FALSE(e.riuscito);
+    EXPECT_TRUE(e.messaggio.isEmpty());
+    EXPECT_EQ(operatore.modificheChieste, 1);
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::NessunaLista));
+    ricarica();
+    EXPECT_EQ(nelloStato(S::Nuovo).size(), prima);
+
+    operatore.procedi = true;
+    e = comandi::salvaNuovoOrdine(dati, false, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_GT(e.idOrdine, 0);
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+    EXPECT_EQ(statoDi(e.idOrdine), int(S::Nuovo));
+
+    e = comandi::salvaNuovoOrdine(dati, true, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_TRUE(e.documento.endsWith(QLatin1String(".pdf")) && QFile::exists(e.documento));
+    EXPECT_EQ(statoDi(e.idOrdine), int(S::DaInviare));
+
+    dati.peso = 0;
+    e = comandi::salvaNuovoOrdine(dati, true, sessione(), operatore);
+    EXPECT_TRUE(e.datiNonValidi);
+    EXPECT_FALSE(e.messaggio.isEmpty());
+    EXPECT_EQ(e.idOrdine, 0);
+}
+
+TEST_F(ComandiServerTest, SaveEditedOrderSendsTheChangedFields)
+{
+    TBeanSpedizione* o = primo(S::Nuovo);
+    ASSERT_TRUE(o);
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    DatiModuloOrdine dati = datiDaOrdine(*o);
+    dati.consegna.nome = QStringLiteral("Niccolò Dell'Acqua Bianchi di San Giovanni");
+    const EsitoComando e = comandi::salvaOrdineModificato(dati, *o, false, sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+    ricarica();
+    bool trovato = false;
+    for (TBeanSpedizione* n : nelloStato(S::Nuovo))
+        if (n->cvDbBeanSpedizione.cvDbid_spedizione == id) {
+            trovato = true;
+            EXPECT_EQ(n->cvDbBeanSpedizione.cvDbdest_nome, dati.consegna.nome);
+        }
+    EXPECT_TRUE(trovato);
+}
+
+TEST_F(ComandiServerTest, CopyMovesAPastDeliveryDayAndSaysSo)
+{
+    TBeanSpedizione* o = primo(S::DaStampare);
+    ASSERT_TRUE(o);
+    // A fixed delivery day, in memory only.
+    TBeanSpedizione& copiato = *o;
+    auto giorno = std::make_unique<TCvDbBeanspedizione_servizio_supplemento>();
+    giorno->setCvDbid_servizio_supplemento(int(TIdServizioSupplemento::GIORNSTAB));
+    giorno->setCvDbparametro(QStringLiteral("P"));
+    copiato.listServiziSupplementi.push_back(std::move(giorno));
+    copiato.cvDbBeanSpedizione.cvDbdata_richiesta_consegna = double(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 10)));
+
+    DatiModuloOrdine dati;
+    EsitoComando e = comandi::copia(copiato, QDate(2026, 12, 14), dati);
+    EXPECT_TRUE(e.riuscito);
+    EXPECT_EQ(e.tipo, EsitoComando::Tipo::Avviso);
+    EXPECT_EQ(e.messaggio,
+              QStringLiteral("Il giorno stabilito di consegna dell'ordine copiato (10/12/2026) non è più "
+                             "ammesso: è stato spostato al primo giorno possibile, 16/12/2026."));
+    EXPECT_EQ(dati.giornoStabilito, QDate(2026, 12, 16));
+    EXPECT_EQ(dati.consegna.nome, o->cvDbBeanSpedizione.cvDbdest_nome);
+
+    e = comandi::copia(copiato, QDate(2026, 12, 7), dati);
+    EXPECT_TRUE(e.messaggio.isEmpty()) << "a day still allowed stays";
+    EXPECT_EQ(dati.giornoStabilito, QDate(2026, 12, 10));
+
+    e = comandi::reso(*o, QDate(2026, 12, 14), dati);
+    EXPECT_TRUE(e.riuscito);
+    EXPECT_EQ(dati.ritiro.nome, o->cvDbBeanSpedizione.cvDbdest_nome);
+    EXPECT_EQ(dati.consegna.nome, o->cvDbBeanSpedizione.cvDbmitt_nome);
+    EXPECT_EQ(dati.importoContrassegno, 0);
+}
+
+TEST_F(ComandiServerTest, ShopImportBringsNewOrdersOrTheShopsRefusal)
+{
+    const size_t prima = nelloStato(S::Nuovo, true).size();
+    EsitoComando e = importaOrdiniNegozio(*Manager(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+    EXPECT_EQ(operatore.attese, kUnaAttesa);
+    ricarica();
+    EXPECT_GT(nelloStato(S::Nuovo, true).size(), prima);
+
+    negozioGuasto(true);
+    const auto ripara = qScopeGuard([] { negozioGuasto(false); });
+    e = importaOrdiniNegozio(*Manager(), operatore);
+    EXPECT_FALSE(e.riuscito);
+    EXPECT_TRUE(e.messaggio.startsWith(QLatin1String("Errore: "))) << e.messaggio.toStdString();
+    EXPECT_TRUE(e.messaggio.contains(QLatin1String("non risponde"))) << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::NessunaLista));
+}
+
+TEST_F(ComandiServerTest, TrackingEventGoesOnEveryParcelAndReloadsTheTracking)
+{
+    TBeanSpedizione* o = nullptr;
+    for (TBeanSpedizione* c : nelloStato(S::Completato))
+        if (c->cvDbBeanSpedizione.listcollo.size() >= 2)
+            o = c;
+    ASSERT_TRUE(o);
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    const size_t colli = o->cvDbBeanSpedizione.listcollo.size();
+    const QDateTime quando(QDate::currentDate(), QTime(9, 40));
+    const EsitoComando e =
+        registraEventoTracking(*o, quando, StatoEventoTracking::InTransito,
+                               QStringLiteral("Filiale di Reggio nell'Emilia"), QString(), sessione(), operatore);
+    EXPECT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(e.ricarica, unsigned(EsitoComando::TrackingCompletati));
+    EXPECT_EQ(operatore.attese, kUnaAttesa);
+    ricarica();
+    for (TBeanSpedizione* c : nelloStato(S::Completato))
+        if (c->cvDbBeanSpedizione.cvDbid_spedizione == id) {
+            ASSERT_EQ(c->cvDbBeanSpedizione.listcollo.size(), colli);
+            for (const auto& collo : c->cvDbBeanSpedizione.listcollo) {
+                const auto& ultimo = *collo->listtracking_avanzamento.back();
+                EXPECT_EQ(ultimo.cvDbhub, QStringLiteral("Filiale di Reggio nell'Emilia"));
+                EXPECT_EQ(ultimo.cvDbucre, kUtenteDemo);
+            }
+        }
+}
