@@ -2,7 +2,7 @@
 
 #include "cli/clisession.h"
 #include "documents/etichettezpl.h"
-#include "documents/stampaetichette.h"
+#include "ordini/stampaetichette.h"
 #include "foundation/cvlpath.h"
 #include "platform/stampante.h"
 #include "session/manager.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/cvllogger.h"
 #include "session/sessionlib.h"
-#include "documents/stampaetichette.h"
+#include "ordini/stampaetichette.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
 #include "ui/ordineform.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/cvlpath.h"
 #include "session/sessionlib.h"
-#include "documents/stampaetichette.h"
+#include "ordini/stampaetichette.h"
 #include "ui/interazione.h"
 #include "ordini/verificaspedizione.h"
 

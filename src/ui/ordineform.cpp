@@ -1,6 +1,6 @@
 #include "ui/ordineform.h"
 
-#include "documents/stampaetichette.h"
+#include "ordini/stampaetichette.h"
 #include "foundation/cvllogger.h"
 #include "foundation/formato.h"
 #include "session/sessionlib.h"
