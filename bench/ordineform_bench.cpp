@@ -6,7 +6,7 @@
 #include "session/sessionlib.h"
 #include "ui/comboeditcliente.h"
 #include "ordini/suggerimentiindirizzo.h"
-#include "ui/ordineform.h"
+#include "ui/dettaglioordineform.h"
 #include "ui/stile.h"
 #include "ui/suggerimentiindirizzo.h"
 

@@ -126,6 +126,9 @@ int runImportCommand(const QString& verbo, const QStringList& args, FILE* out, F
                                      + QLatin1String(CvlServiceFtpOrvalis::kCodiceCliente));
     ProgressoTesto progresso(err);
     const TMxEsito esito = CvlServiceFtpOrvalis::ImportaOrdiniDaFtpOrvalis(&progresso);
+    // Files left for the next run are named whatever the outcome.
+    if (!esito.ResWarning.isEmpty())
+        printText(err, esito.ResWarning.trimmed() + QLatin1Char('\n'));
     if (!esito.isOk)
         return printFailure(err, esito.ResError.trimmed());
     printText(out, QStringLiteral("Importazione completata.\n"));

@@ -136,6 +136,8 @@ std::string TDevActions::run(const std::string& body, const std::string& peer, F
                     return fallisci(int(TCodiciErrore::AUTENTICAZIONE_INVALIDA), QString());
                 autenticato = true;
                 CvlStream stream = zlibBase64ToStream(testo.sliced(2), kMaxDecodificata);
+                // The same bounds as a JSON request, counted before each list is built.
+                stream.limitaBean(int32_t(limitiJson().elementiPerLista), qsizetype(limitiJson().oggetti));
                 req->deserializeInternalObjects(stream);
             } else {
                 // JSON requests: a streaming look picks out the credentials and

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,24 @@ public:
     };
     static constexpr int kMaxDepth = 64;
 
+    // What one decoding of a stream from outside may build: the elements of
+    // any one list, and beans in all (each element is one bean). Unlimited
+    // unless set; counted before the elements are built.
+    void limitaBean(int32_t perLista, qsizetype totali)
+    {
+        m_maxPerLista = perLista;
+        m_beanRestanti = totali;
+        m_beanTotali = totali;
+    }
+    void riservaBean(int32_t n)
+    {
+        if (n > m_maxPerLista) [[unlikely]]
+            throwTroppiElementi(n);
+        m_beanRestanti -= n;
+        if (m_beanRestanti < 0) [[unlikely]]
+            throwTroppiBean();
+    }
+
 private:
     CV_HOT void need(qsizetype n) const
     {
@@ -112,6 +131,8 @@ private:
             throwTruncated(n);
     }
     [[noreturn, gnu::cold, gnu::noinline]] void throwTruncated(qsizetype n) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void throwTroppiElementi(int32_t n) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void throwTroppiBean() const;
     template <class T> void writeLittle(T v)
     {
         static_assert(std::endian::native == std::endian::little);
@@ -130,6 +151,9 @@ private:
     QByteArray m_data;
     qsizetype m_pos = 0;
     int m_depth = 0;
+    int32_t m_maxPerLista = std::numeric_limits<int32_t>::max();
+    qsizetype m_beanRestanti = std::numeric_limits<qsizetype>::max();
+    qsizetype m_beanTotali = std::numeric_limits<qsizetype>::max();
 };
 
 void writeStringUtf8(const QString& text, CvlStream& stream);

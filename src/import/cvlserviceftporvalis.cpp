@@ -116,6 +116,17 @@ void attendi(int secondi, ProgressoImportazione* progresso)
     }
 }
 
+// A file left on the server for the next run: logged, and named to the
+// operator beside the run's outcome.
+void rimandaFile(TMxEsito& esito, const QString& nome)
+{
+    const QString riga = QStringLiteral("File ") + nome + kInScrittura;
+    Log(riga);
+    if (!esito.ResWarning.isEmpty())
+        esito.ResWarning += QLatin1Char('\n');
+    esito.ResWarning += riga + QLatin1Char('.');
+}
+
 bool stessoContenuto(const QString& a, const QString& b)
 {
     QFile fa(a);
@@ -263,7 +274,7 @@ TMxEsito ScaricaFileOrdiniDaFtp(ProgressoImportazione* progresso)
                     if (dopo->dimensione == voce.dimensione && dopo->data == voce.data)
                         stabili.push_back(voce);
                     else
-                        Log(QStringLiteral("File ") + voce.nome + kInScrittura);
+                        rimandaFile(esito, voce.nome);
                 }
             }
             if (progresso)
@@ -294,7 +305,7 @@ TMxEsito ScaricaFileOrdiniDaFtp(ProgressoImportazione* progresso)
                 if (stabili[size_t(i)].dimensione >= 0 && QFileInfo(destinazione).size() != stabili[size_t(i)].dimensione) {
                     // Written to after the listing: not archived, fetched again next time.
                     QFile::remove(destinazione);
-                    Log(QStringLiteral("File ") + nome + kInScrittura);
+                    rimandaFile(esito, nome);
                     continue;
                 }
                 Log(QStringLiteral("File ") + nome + QStringLiteral(" scaricato"));
@@ -592,7 +603,9 @@ TMxEsito ImportaOrdiniDaFtpOrvalis(ProgressoImportazione* progresso)
     const TMxEsito download = ScaricaFileOrdiniDaFtp(progresso);
     if (!download.isOk)
         return download;
-    return ImportaFileOrdiniScaricati(progresso);
+    TMxEsito esito = ImportaFileOrdiniScaricati(progresso);
+    esito.ResWarning = download.ResWarning + (download.ResWarning.isEmpty() || esito.ResWarning.isEmpty() ? QString() : QStringLiteral("\n")) + esito.ResWarning;
+    return esito;
 }
 
 } // namespace CvlServiceFtpOrvalis

@@ -328,6 +328,7 @@ public:
             p.reset();
             return;
         }
+        m_s.riservaBean(1);
         if (!p)
             p = makeForReading<B>();
         read(*p);
@@ -371,6 +372,7 @@ private:
     {
         if (n > m_s.remaining())
             throw CvlDecodeError("numero di elementi eccessivo (" + std::to_string(n) + ")");
+        m_s.riservaBean(n);
         CvBeanList<B> fresh;
         fresh.reserve(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {

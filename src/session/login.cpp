@@ -97,11 +97,15 @@ void ScegliClienteCorrente(const QString& codiceCliente)
     TSessionLib* s = SessionLib();
     if (!s)
         return;
-    s->codClienteDefault = codiceCliente;
-    if (s->beanUtente && s->beanUtente->listClienti.size() == 1)
+    s->codClienteDefault = codiceCliente.trimmed();
+    if (s->beanUtente && s->beanUtente->listClienti.size() == 1) {
         s->setCliente(s->beanUtente->listClienti.front()->cvDbcod_cliente);
-    else
+    } else {
         s->setCliente(s->codClienteDefault);
+        // The code as the customer spells it is what the next login shows.
+        if (!s->getCodiceCliente().isEmpty())
+            s->codClienteDefault = s->getCodiceCliente();
+    }
 }
 
 TMxEsito PreparaSessioneOperatore(const QString& codiceCliente)

@@ -46,7 +46,9 @@ int TSessionLib::setCliente(const QString& codiceCliente)
         return 0;
     const auto& clienti = beanUtente->listClienti;
     for (size_t i = 0; i < clienti.size(); ++i) {
-        if (clienti[i]->cvDbcod_cliente == codiceCliente) {
+        // Typed at login or pasted: surrounding blanks and the case of the
+        // letters do not make another customer.
+        if (clienti[i]->cvDbcod_cliente.trimmed().compare(codiceCliente.trimmed(), Qt::CaseInsensitive) == 0) {
             indiceClienteCorrente = static_cast<int32_t>(i);
             break;
         }

@@ -7,7 +7,7 @@
 #include "ui/hooks.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
-#include "ui/ordineform.h"
+#include "ui/nuovoordineform.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,8 +132,12 @@ void TFrameNuoviOrdini::BtnCaricaDaFtpClick()
     m_contesto.AggiornaInterfacciaUtenteSenzaOrdiniAnnullatiECompletati();
     if (esito.isOk)
         m_contesto.SetStatusBar(QStringLiteral("Importazione completata."));
-    else
-        interazione().showMessage(esito.ResError);
+    // Files left for the next run are named whatever the outcome.
+    const QString rimandati = esito.ResWarning.trimmed();
+    if (!esito.isOk)
+        interazione().showMessage(rimandati.isEmpty() ? esito.ResError : esito.ResError.trimmed() + QStringLiteral("\n") + rimandati);
+    else if (!rimandati.isEmpty())
+        interazione().showMessage(QStringLiteral("Importazione completata.\n") + rimandati);
 }
 
 void TFrameNuoviOrdini::BtnImportaOrdiniClick()

@@ -5,7 +5,7 @@
 #include "ordini/stampaetichette.h"
 #include "ui/icone.h"
 #include "ui/interazione.h"
-#include "ui/ordineform.h"
+#include "ui/dettaglioordineform.h"
 #include "ui/stile.h"
 
 #include <QHBoxLayout>

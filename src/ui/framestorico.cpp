@@ -1,7 +1,7 @@
 #include "ui/framestorico.h"
 
 #include "session/sessionlib.h"
-#include "ui/ordineform.h"
+#include "ui/nuovoordineform.h"
 
 #include <QPushButton>
 

@@ -7,7 +7,7 @@
 #include "ui/aggiungieventotrackingform.h"
 #include "ui/hooks.h"
 #include "ui/interazione.h"
-#include "ui/ordineform.h"
+#include "ui/dettaglioordineform.h"
 #include "ui/trackinggridview.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "ordini/moduloordine.h"
 #include "ordini/rubrica.h"
-#include "ui/suggerimentiindirizzo.h"
+#include "ui/pannelloindirizzo.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -23,53 +23,6 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QToolButton;
-
-// One side of an order form, pickup ("Ritiro") or delivery ("Consegna"): ten
-// fields, the four suggestion boxes and the buttons of the address book, the
-// map and "save to the address book". The object names carry the side.
-class TPannelloIndirizzo final : public QGroupBox {
-    Q_OBJECT
-
-public:
-    TPannelloIndirizzo(const QString& titolo, const QString& lato, const QString& didascaliaNome,
-                       const SuggerimentiIndirizzo::Catalogo& catalogo, QWidget* parent);
-
-    LatoIndirizzo valori() const;
-    void imposta(const LatoIndirizzo& valori);
-    void setSolaLettura(bool solaLettura);
-    // SDA field sizes: name 40, address line 1 50, line 2 disabled, note 80, telephone 20.
-    void configuraSda();
-    // Marks the fields whose text is longer than the field takes (a value
-    // that came from an order or an address book is shown whole, never cut).
-    void segnalaLunghezze();
-    // The first field longer than its limit, with its message; null when none.
-    QWidget* campoTroppoLungo(QString& messaggio) const;
-
-    QLineEdit* EditRagioneSociale;
-    QLineEdit* EditIndirizzo1;
-    QLineEdit* EditIndirizzo2;
-    ComboEditCliente* ComboEditCap;
-    ComboEditCliente* ComboEditCitta;
-    ComboEditCliente* ComboEditProvincia;
-    ComboEditCliente* ComboEditNazione;
-    QLineEdit* EditPersonaRiferimento;
-    QLineEdit* EditEmail;
-    QLineEdit* EditTelefono;
-    QLineEdit* EditNote;
-    QToolButton* BtnApriAddressBook;
-    QToolButton* BtnAggiornaMappa;
-    QToolButton* BtnSalvaAnagrafica;
-    std::array<TSuggerimentiIndirizzo*, 4> suggerimenti{};
-
-signals:
-    void invioRagioneSociale();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    LatoSuggerimenti m_lato;
-};
 
 // What the new-order form and the detail form share: the two sides, the
 // shipment details, the courier and its services with the compatibility
@@ -175,59 +128,3 @@ private:
     bool m_salvataggioInCorso = false;
 };
 
-// "Crea nuovo ordine": an empty order, or one filled from an order to copy or
-// to return; "Salva" inserts it, "Salva e stampa" also prints its labels.
-class TCreazioneNuovoOrdineForm final : public TOrdineForm {
-    Q_OBJECT
-
-public:
-    explicit TCreazioneNuovoOrdineForm(QWidget* parent = nullptr);
-
-    void prepara(const TBeanSpedizione* base);
-    void CaricaAnagraficaMittenteDiDefault();
-    std::unique_ptr<TBeanSpedizione> FormToBean(QString& errore) const;
-
-protected:
-    void salva(bool stampa) override;
-
-private:
-    QString m_avvisoGiorno;
-};
-
-// One existing order, editable in "Nuovi ordini" and "Stampa", read-only
-// elsewhere; "Salva" sends only what the operator changed.
-class TDettaglioOrdineForm final : public TOrdineForm {
-    Q_OBJECT
-
-public:
-    TDettaglioOrdineForm(const TBeanSpedizione& ordine, bool isReadOnly, QWidget* parent = nullptr);
-
-    void AggiornaDettaglioOrdine();
-    void AggiornaInterfacciaUtente();
-    std::unique_ptr<TBeanSpedizione> FormToBean() const;
-    bool isReadOnly() const { return m_isReadOnly; }
-
-    QLineEdit* EditSpedizioneNumero;
-    QLineEdit* EditRiferimentoSpedizioneTravio;
-    QLineEdit* DateEditDataOrdine;
-    QLineEdit* EditRifCorriere;
-
-protected:
-    int corriereRegolaServizi() const override;
-    void ComboBoxCorriereChange() override;
-    void servizioCambiato(int casella) override;
-    void ComboBoxContrassegnoChange() override;
-    bool rubricaDisponibile() const override;
-    bool applicaDaPulsanteRubrica() const override { return !m_isReadOnly; }
-    bool isSolaLettura() const override { return m_isReadOnly; }
-    void salva(bool stampa) override;
-
-private:
-    void BeanToForm();
-
-    const TBeanSpedizione& m_ordine;
-    bool m_isReadOnly;
-};
-
-void MostraCreazioneNuovoOrdine(QWidget* parent, const TBeanSpedizione* base);
-void MostraDettaglioOrdine(QWidget* parent, const TBeanSpedizione& ordine, bool isReadOnly);

@@ -373,3 +373,37 @@ TEST(DevServerLimiti, SlowClientsBeyondThePoolDoNotStarveNormalCalls)
     EXPECT_LT(Clock::now() - inizio, 6s);
     close(fd);
 }
+
+// A binary request is held to the same bounds as a JSON one once its
+// credentials pass: each list is counted before its elements are built.
+TEST(DevServerLimiti, BinaryRequestsAreBoundedBeforeTheirListsAreBuilt)
+{
+    DevServerProcess server;
+    const auto corpo = [](int ordini, int colli) {
+        TActionInsertSpedizioniRequest req;
+        req.beanAutenticazione = credenzialiDemo();
+        for (int i = 0; i < ordini; ++i) {
+            auto o = std::make_unique<TBeanSpedizione>();
+            for (int c = 0; c < colli; ++c)
+                o->cvDbBeanSpedizione.listcollo.push_back(std::make_unique<TCvDbBeancollo>());
+            req.listBeanSpedizione->push_back(std::move(o));
+        }
+        return req.serializza(TCodifica::Binary_Zlib_Base64).toStdString();
+    };
+    const struct {
+        const char* nome;
+        int ordini;
+        int colli;
+        const char* motivo;
+    } casi[] = {
+        {"15.000 ordini vuoti", 15000, 0, "troppi elementi in una lista: 15000 (massimo 10000)"},
+        {"un ordine da 12.000 colli", 1, 12000, "troppi elementi in una lista: 12000"},
+        {"3 ordini da 8.000 colli", 3, 8000, "più di 20000 oggetti"},
+    };
+    for (const auto& c : casi) {
+        const auto resp = inserisci(server.baseUrl(), corpo(c.ordini, c.colli));
+        EXPECT_EQ(resp.beanMeta.codErrore, 1) << c.nome << ": " << resp.beanMeta.infoErrore.toStdString();
+        EXPECT_TRUE(resp.beanMeta.infoErrore.contains(QString::fromUtf8(c.motivo)))
+            << c.nome << ": " << resp.beanMeta.infoErrore.toStdString();
+    }
+}

@@ -579,6 +579,12 @@ TEST_F(FtpFeedTest, FilesStillBeingWrittenWaitOnTheServer)
     const QString righe = log.text();
     EXPECT_TRUE(righe.contains(QStringLiteral("File cresce.csv ancora in scrittura"))) << righe.toStdString();
     EXPECT_TRUE(righe.contains(QStringLiteral("File tardivo.csv ancora in scrittura"))) << righe.toStdString();
+    // The operator reads which files wait, beside "Importazione completata.".
+    EXPECT_EQ(esito.ResWarning,
+              QStringLiteral("File cresce.csv ancora in scrittura (cambiato fra due elenchi o durante il download): "
+                             "resta sul server per il prossimo caricamento.\n"
+                             "File tardivo.csv ancora in scrittura (cambiato fra due elenchi o durante il download): "
+                             "resta sul server per il prossimo caricamento."));
 
     // Written to the end: the next run takes both, every row.
     const TMxEsito dopo = Feed::ImportaOrdiniDaFtpOrvalis();

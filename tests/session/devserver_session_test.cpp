@@ -278,18 +278,25 @@ TEST_F(DevServerSessionTest, customerChoiceFollowsTheUsersCustomers)
         const char* codice;
         const char* corrente;
         std::set<int> clientiNegliOrdini;
+        const char* ricordato; // what the next login shows
     } cases[] = {
-        {"un solo cliente, codice qualsiasi", "solo", "solo2026", "ORVALIS", "VISTARO", {DemoData::kIdVistaro}},
-        {"due clienti, codice giusto", "demo", "demo2026", "ORVALIS", "ORVALIS", {DemoData::kIdOrvalis}},
-        {"due clienti, codice di nessuno", "demo", "demo2026", "orvalis", "",
-         {DemoData::kIdOrvalis, DemoData::kIdVistaro}},
+        {"un solo cliente, codice qualsiasi", "solo", "solo2026", "ORVALIS", "VISTARO", {DemoData::kIdVistaro},
+         "ORVALIS"},
+        {"due clienti, codice giusto", "demo", "demo2026", "ORVALIS", "ORVALIS", {DemoData::kIdOrvalis}, "ORVALIS"},
+        // Typed in lower case, or pasted with blanks around it, it is still that customer.
+        {"due clienti, codice in minuscolo", "demo", "demo2026", "orvalis", "ORVALIS", {DemoData::kIdOrvalis},
+         "ORVALIS"},
+        {"due clienti, codice incollato", "demo", "demo2026", " Vistaro\t", "VISTARO", {DemoData::kIdVistaro},
+         "VISTARO"},
+        {"due clienti, codice di nessuno", "demo", "demo2026", "ORVALI", "",
+         {DemoData::kIdOrvalis, DemoData::kIdVistaro}, "ORVALI"},
     };
     for (const auto& c : cases) {
         prepara();
         ASSERT_TRUE(accedi(QString::fromLatin1(c.user), QString::fromLatin1(c.password)).isOk) << c.caso;
         InizializzaSessioneAutenticata(QString::fromLatin1(c.codice));
         EXPECT_EQ(SessionLib()->getCodiceCliente(), QString::fromLatin1(c.corrente)) << c.caso;
-        EXPECT_EQ(SessionLib()->codClienteDefault, QString::fromLatin1(c.codice)) << c.caso;
+        EXPECT_EQ(SessionLib()->codClienteDefault, QString::fromLatin1(c.ricordato)) << c.caso;
         std::set<int> clienti;
         for (const auto& o : Manager()->listaTuttiGliOrdiniTranneAnnullatiECompletati)
             clienti.insert(o->cvDbBeanSpedizione.cvDbid_cliente);

@@ -18,7 +18,8 @@
 #include "ui/framestorico.h"
 #include "ordini/verificaspedizione.h"
 #include "ui/mainform.h"
-#include "ui/ordineform.h"
+#include "ui/dettaglioordineform.h"
+#include "ui/nuovoordineform.h"
 #include "ui/rubricaform.h"
 #include "ui/stile.h"
 

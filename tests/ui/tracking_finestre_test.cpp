@@ -14,7 +14,7 @@
 #include "ui/frametracking.h"
 #include "ui/hooks.h"
 #include "ui/mainform.h"
-#include "ui/ordineform.h"
+#include "ui/dettaglioordineform.h"
 #include "ui/trackinggridview.h"
 
 #include <QApplication>
