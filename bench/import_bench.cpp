@@ -11,7 +11,7 @@
 //   run (run this case alone: --benchmark_filter=BM_CsvClienteGrandeMemoria).
 // Run with QT_QPA_PLATFORM=offscreen; the FTP case needs root (vsftpd chroot).
 
-#include "documents/winansi.h"
+#include "foundation/winansi.h"
 #include "import/cvlserviceftporvalis.h"
 #include "import/tracciatoordiniorvalis.h"
 #include "session/ftpmode.h"

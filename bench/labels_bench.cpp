@@ -4,7 +4,6 @@
 // machine read the CPU column: the rate counter follows the wall clock.
 
 #include "documents/stampalabelclient.h"
-#include "session/sessionlib.h"
 
 #include <QTemporaryDir>
 
@@ -53,19 +52,18 @@ void etichette(benchmark::State& state, TFormatoStampaEtichetta formato)
 {
     QTemporaryDir cartella;
     qputenv("CORVANE_TEMPLATES_DIR", CORVANE_SOURCE_DIR "/data/templates");
-    auto session = std::make_unique<TSessionLib>();
-    session->pathLdv = cartella.path();
-    SetSessionLib(std::move(session));
+    ImpostazioniDocumenti impostazioni;
+    impostazioni.formato = formato;
+    impostazioni.cartellaEtichette = cartella.path();
     const auto lista = ordini();
     const std::vector<TBeanSpedizione*> vista = puntatoriOrdini(lista);
     TStampaLabelClient client;
     for (auto _ : state) {
-        const TMxEsito e = client.generaEtichetteSpedizioni(vista, formato, false);
+        const TMxEsito e = client.generaEtichetteSpedizioni(vista, impostazioni, false);
         if (!e.isOk)
             state.SkipWithError(e.ResError.toStdString().c_str());
     }
     state.counters["etichette_al_secondo"] = benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
-    SetSessionLib(nullptr);
 }
 
 void BM_EtichetteA4_4(benchmark::State& state)

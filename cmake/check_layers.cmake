@@ -1,6 +1,6 @@
-# Fails when a file under src/ includes a header of a folder that is not below
-# its own in the layer table (layers.cmake), includes with "../", or lives in
-# a folder the table does not know.
+# Fails when a file under src/ includes a header of a folder that its own does
+# not list in the layer table (layers.cmake), includes with "../", or lives in
+# a folder the table does not know; or when the table goes round in a circle.
 #   cmake -DSOURCE_DIR=<repository> [-DSTAMP=<file>] -P cmake/check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -19,7 +19,12 @@ foreach(folder IN LISTS folders)
     math(EXPR errors "${errors} + 1")
     continue()
   endif()
-  corvane_layer_closure(${folder} allowed)
+  corvane_layer_closure(${folder} reached)
+  if(folder IN_LIST reached)
+    message(SEND_ERROR "cmake/layers.cmake: src/${folder}/ uses itself through the folders it lists")
+    math(EXPR errors "${errors} + 1")
+  endif()
+  set(allowed ${CORVANE_LAYER_${folder}})
   list(APPEND allowed ${folder})
   file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/${folder}/*.h ${SOURCE_DIR}/src/${folder}/*.cpp)
   foreach(file IN LISTS files)
@@ -33,8 +38,9 @@ foreach(folder IN LISTS folders)
         set(target ${CMAKE_MATCH_1})
         if(NOT target IN_LIST allowed)
           list(JOIN allowed ", " allowedText)
-          message(SEND_ERROR "${file}: #include \"${header}\" reaches up from ${folder}/ to ${target}/ "
-                             "(${folder}/ may include: ${allowedText})")
+          message(SEND_ERROR "${file}: #include \"${header}\": ${folder}/ does not use ${target}/ "
+                             "(${folder}/ may include: ${allowedText}); a real need is one more word "
+                             "in its line of cmake/layers.cmake, if that makes no circle")
           math(EXPR errors "${errors} + 1")
         endif()
       endif()

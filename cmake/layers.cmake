@@ -1,29 +1,34 @@
 # The layers of the source tree: for each folder under src/, the folders it
-# builds on directly. A folder may include and call only itself and what it
-# builds on, directly or through the folders below. The same table gives each
-# library its links (corvane_library) and drives the include check
-# (check_layers.cmake), so the two cannot drift apart.
+# uses, every one of them and nothing more. A folder may include only its own
+# headers and those of the folders it lists; it links their libraries, and
+# through them what they use. The folders form a tree of needs, not a chain:
+# the PDF and label code links no network library, the tracking pages no
+# order forms. The same table gives each library its links (corvane_library)
+# and drives the include check (check_layers.cmake), so the two cannot drift
+# apart; a folder must never list, directly or through others, itself.
 #
-# Core folders, one static library corvane_<folder> each, lowest first:
+# Core folders, one static library corvane_<folder> each:
 set(CORVANE_LAYER_platform)
+set(CORVANE_LAYER_network)
 set(CORVANE_LAYER_foundation platform)
-set(CORVANE_LAYER_model foundation)
-set(CORVANE_LAYER_protocol model)
-set(CORVANE_LAYER_session protocol)
-set(CORVANE_LAYER_documents session)
-set(CORVANE_LAYER_ordini documents)
-set(CORVANE_LAYER_import ordini)
-set(CORVANE_LAYER_tracking ordini)
+set(CORVANE_LAYER_model foundation platform)
+set(CORVANE_LAYER_protocol foundation model network)
+set(CORVANE_LAYER_session foundation model network platform protocol)
+set(CORVANE_LAYER_documents foundation model platform)
+set(CORVANE_LAYER_ordini documents foundation model platform protocol session)
+set(CORVANE_LAYER_import foundation model network ordini protocol session)
+set(CORVANE_LAYER_tracking foundation model protocol)
 # Programs and the windows above the core:
-set(CORVANE_LAYER_devserver protocol)
-set(CORVANE_LAYER_cli ordini import tracking)
-set(CORVANE_LAYER_ui ordini import tracking)
-set(CORVANE_LAYER_startup ui)
-# The updater shares only the logger, paths and constants (and the desktop layer).
-set(CORVANE_LAYER_updater foundation)
+set(CORVANE_LAYER_devserver foundation model platform protocol)
+set(CORVANE_LAYER_cli documents foundation import ordini platform protocol session tracking)
+set(CORVANE_LAYER_ui foundation import model ordini platform protocol session tracking)
+set(CORVANE_LAYER_startup documents foundation platform protocol session ui)
+# The updater shares only the logger, paths and constants, the desktop layer
+# and the download.
+set(CORVANE_LAYER_updater foundation network platform)
 
 # Every folder the table knows, for the check's message.
-set(CORVANE_LAYER_FOLDERS platform foundation model protocol session documents ordini import tracking
+set(CORVANE_LAYER_FOLDERS platform network foundation model protocol session documents ordini import tracking
                           devserver cli ui startup updater)
 
 # corvane_layer_closure(<folder> <out-var>): the folders <folder> may reach.

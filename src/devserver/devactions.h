@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devserver/autenticazionedev.h"
 #include "devserver/devdatabase.h"
 #include "devserver/liberazionedifferita.h"
 #include "devserver/rallentamentologin.h"
@@ -7,11 +8,7 @@
 
 #include <QString>
 
-#include <chrono>
-#include <mutex>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 // The 24 remote actions over the dev server's database. Each request is decoded
 // in whichever encoding it came, checked against the stored credentials, and
@@ -54,19 +51,10 @@ public:
     static constexpr int kTentativiLiberi = TRallentamentoLogin::kTentativiLiberi;
     static constexpr int kMaxAttesaMs = TRallentamentoLogin::kMaxAttesaMs;
 
-    struct Utente {
-        int idUtente = 0;
-        QString username;
-        int livello = 0;
-        std::vector<int> clienti;
-        bool haCliente(int id) const;
-    };
+    using Utente = UtenteAutenticato;
 
 private:
     template <class Req, class Resp, class Fn> std::string run(const std::string& body, const std::string& peer, Fn fn);
-    bool autentica(TSqliteDb& db, const TBeanAutenticazione& auth, Utente& utente);
-    // autentica with the slow-down of a user name or a peer that keeps failing.
-    bool autenticaDa(const std::string& peer, const TBeanAutenticazione& auth, Utente& utente);
     // Runs one write in its own transaction, one writer at a time.
     template <class Fn> void inScrittura(TSqliteDb& db, Fn fn);
 
@@ -76,16 +64,7 @@ private:
 #undef CV_DEV_HANDLER
 
     TDevDatabase& m_db;
-    std::mutex m_cacheMutex;
-    // Verified credentials, keyed by a keyed hash of user name and digest, so
-    // that a burst of calls does not recompute the slow password hash.
-    std::unordered_map<std::string, int> m_authCache;
-    QByteArray m_cacheKey;
-    // Stored form that an unknown user name is checked against, so that it
-    // costs the same time as a wrong password.
-    QString m_saltFittizio;
-    QString m_hashFittizio;
-    TRallentamentoLogin m_rallentamento;
+    AutenticazioneDev m_autenticazione;
     // Requests and answers are freed here once the answer text is written.
     TLiberazioneDifferita m_liberazione;
 };

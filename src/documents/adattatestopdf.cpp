@@ -2,7 +2,7 @@
 
 #include "documents/mxpdf.h"
 #include "documents/testopdf.h"
-#include "documents/winansi.h"
+#include "foundation/winansi.h"
 #include "foundation/cvllogger.h"
 
 namespace {

@@ -1,13 +1,11 @@
 #include "documents/etichettezpl.h"
 
-#include "documents/cartellatemplate.h"
+#include "documents/adattatestopdf.h"
 #include "documents/codice2d.h"
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "foundation/formato.h"
-#include "documents/adattatestopdf.h"
 #include "platform/stampante.h"
-#include "session/sessionlib.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString sessionPathLdv()
-{
-    return SessionLib() ? SessionLib()->pathLdv : QString();
-}
 
 // A value fills one field of one line: line breaks and tabs become blanks, so
 // the file keeps its CR LF structure, and printer commands are neutralised.
@@ -313,7 +306,7 @@ TMxEsito salvaFileZpl(const CartellaEtichette& cartella, const QByteArray& bytes
 
 // Saves, and prints when asked, one label already filled.
 TMxEsito salvaEStampa(const CartellaEtichette& cartella, const QByteArray& bytes, int idSpedizione,
-                      const QString& trackingNumber, bool print)
+                      const QString& trackingNumber, bool print, const QString& stampante)
 {
     TMxEsito esito;
     const TMxEsito salvato = salvaFileZpl(cartella, bytes, idSpedizione, trackingNumber);
@@ -324,7 +317,7 @@ TMxEsito salvaEStampa(const CartellaEtichette& cartella, const QByteArray& bytes
     }
     esito.ResInfo = salvato.ResInfo;
     if (print) {
-        const TMxEsito stampato = stampaFileZpl(salvato.ResInfo);
+        const TMxEsito stampato = stampaFileZpl(salvato.ResInfo, stampante);
         esito.isOk = stampato.isOk;
         if (!stampato.isOk)
             esito.ResError = stampato.ResError;
@@ -333,7 +326,7 @@ TMxEsito salvaEStampa(const CartellaEtichette& cartella, const QByteArray& bytes
 }
 
 // Several labels sent to the printer as one job.
-TMxEsito stampaLotto(const QByteArray& lotto)
+TMxEsito stampaLotto(const QByteArray& lotto, const QString& stampante)
 {
     TMxEsito esito;
     QTemporaryFile lavoro(QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-stampa-XXXXXX.zpl")));
@@ -342,7 +335,7 @@ TMxEsito stampaLotto(const QByteArray& lotto)
         return esito;
     }
     lavoro.close();
-    return stampaFileZpl(lavoro.fileName());
+    return stampaFileZpl(lavoro.fileName(), stampante);
 }
 
 } // namespace
@@ -392,12 +385,12 @@ QStringList righeTesto(const QByteArray& bytes)
     return lines;
 }
 
-QStringList getZplTemplate(TFormatoStampaEtichetta format, const QString& barcode)
+QStringList getZplTemplate(TFormatoStampaEtichetta format, const QString& barcode, const QString& cartellaTemplate)
 {
     Log(QStringLiteral("getZplTemplate - begin"));
     Log(QStringLiteral("Formato etichetta: ") + QString::number(int(format)));
-    const QString path = CartellaTemplate::risolvi(QStringLiteral("..\\documents\\templates\\zpl\\")
-                                                   + nomeTemplateZpl(format, !barcode.isEmpty()));
+    const QString path =
+        QDir(cartellaTemplate).filePath(QStringLiteral("zpl/") + nomeTemplateZpl(format, !barcode.isEmpty()));
     Log(QStringLiteral("Loading template zpl: ") + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -408,12 +401,12 @@ QStringList getZplTemplate(TFormatoStampaEtichetta format, const QString& barcod
 }
 
 QStringList valorizzaTemplateZpl(const TBeanSpedizione& order, const TCvDbBeancollo& collo, const TNoteEtichetta& note,
-                                 int numeroCollo, TFormatoStampaEtichetta format)
+                                 int numeroCollo, TFormatoStampaEtichetta format, const QString& cartellaTemplate)
 {
     Log(QStringLiteral("Inizio valorizzazione template zpl"));
     const QString servizio = getServizio(order);
     const QString barcode = barcodeServizioConsegnaGiornoDefinito(order);
-    const std::vector<RigaTagliata> modello = tagliaModello(getZplTemplate(format, barcode));
+    const std::vector<RigaTagliata> modello = tagliaModello(getZplTemplate(format, barcode, cartellaTemplate));
     const QString codiceServizio = TrascodificaServiziSdaIS(order);
     std::vector<QString> valori = valoriOrdine(order, note, servizio, codiceServizio, barcode);
     valoriCollo(valori, order, collo, numeroCollo, codiceServizio);
@@ -428,20 +421,20 @@ QStringList valorizzaTemplateZpl(const TBeanSpedizione& order, const TCvDbBeanco
     return lines;
 }
 
-TMxEsito salvaFileZpl(const QStringList& lines, int idSpedizione, const QString& trackingNumber)
+TMxEsito salvaFileZpl(const QStringList& lines, int idSpedizione, const QString& trackingNumber,
+                      const QString& cartellaEtichette)
 {
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    const CartellaEtichette cartella(sessionPathLdv());
+    const CartellaEtichette cartella(cartellaEtichette);
     return salvaFileZpl(cartella, bytes, idSpedizione, trackingNumber);
 }
 
-TMxEsito stampaFileZpl(const QString& fileName)
+TMxEsito stampaFileZpl(const QString& fileName, const QString& stampante)
 {
     Log(QStringLiteral("stampaFileZpl - begin"));
     TMxEsito esito;
-    const QString stampante = SessionLib() ? SessionLib()->urlStampanteZpl : QString();
     const QString errore = platform::copiaSuStampante(fileName, stampante);
     esito.isOk = errore.isEmpty();
     // The pause lets a thermal printer take one label before the next; with
@@ -455,20 +448,22 @@ TMxEsito stampaFileZpl(const QString& fileName)
 }
 
 TMxEsito generaEtichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numeroCollo,
-                            TFormatoStampaEtichetta format, bool print)
+                            const ImpostazioniDocumenti& impostazioni, bool print)
 {
     Log(QStringLiteral("generaEtichettaZpl - begin"));
     TMxEsito esito;
     esito.isOk = true;
     try {
         const TNoteEtichetta note = valorizzaNoteEtichetta(order);
-        const QStringList lines = valorizzaTemplateZpl(order, collo, note, numeroCollo, format);
+        const QStringList lines =
+            valorizzaTemplateZpl(order, collo, note, numeroCollo, impostazioni.formato, impostazioni.cartellaTemplate);
         QString testo;
         for (const QString& line : lines)
             testo += line + QLatin1String("\r\n");
         const QByteArray bytes = contenutoZpl(testo, order, collo);
-        const CartellaEtichette cartella(sessionPathLdv());
-        esito = salvaEStampa(cartella, bytes, order.cvDbBeanSpedizione.cvDbid_spedizione, collo.cvDbtracking_number, print);
+        const CartellaEtichette cartella(impostazioni.cartellaEtichette);
+        esito = salvaEStampa(cartella, bytes, order.cvDbBeanSpedizione.cvDbid_spedizione, collo.cvDbtracking_number, print,
+                             impostazioni.stampanteZpl);
     } catch (const std::exception& e) {
         esito.isOk = false;
         esito.ResError = QString::fromUtf8(e.what());
@@ -477,14 +472,15 @@ TMxEsito generaEtichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& 
     return esito;
 }
 
-TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format, bool print)
+TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni,
+                            bool print)
 {
     Log(QStringLiteral("generaEtichetteZpl - begin"));
     TMxEsito esito;
     esito.isOk = true;
     // Read, cut and folder are the document's: the two templates of the
     // format are read once each, when a label first needs them.
-    const CartellaEtichette cartella(sessionPathLdv());
+    const CartellaEtichette cartella(impostazioni.cartellaEtichette);
     struct Modello {
         bool letto = false;
         std::vector<RigaTagliata> righe;
@@ -507,7 +503,7 @@ TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormat
             if (!m.letto) {
                 m.letto = true;
                 try {
-                    m.righe = tagliaModello(getZplTemplate(format, barcode));
+                    m.righe = tagliaModello(getZplTemplate(impostazioni.formato, barcode, impostazioni.cartellaTemplate));
                 } catch (const std::exception& e) {
                     m.errore = QString::fromUtf8(e.what());
                 }
@@ -532,7 +528,7 @@ TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormat
                     const QByteArray bytes = contenutoZpl(testoZpl(modello->righe, valori), *order, *collo);
                     Log(QStringLiteral("Fine valorizzazione template zpl"));
                     parcel = salvaEStampa(cartella, bytes, order->cvDbBeanSpedizione.cvDbid_spedizione,
-                                          collo->cvDbtracking_number, false);
+                                          collo->cvDbtracking_number, false, impostazioni.stampanteZpl);
                     if (parcel.isOk && print)
                         lotto += bytes;
                 } catch (const std::exception& e) {
@@ -549,7 +545,7 @@ TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormat
     // The labels saved go to the printer as one job, in order: a printer path
     // that is a plain file gets every label of the batch, and a queue one job.
     if (!lotto.isEmpty()) {
-        const TMxEsito stampato = stampaLotto(lotto);
+        const TMxEsito stampato = stampaLotto(lotto, impostazioni.stampanteZpl);
         esito.isOk = esito.isOk && stampato.isOk;
         if (!stampato.isOk)
             esito.ResError = stampato.ResError;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/cartellatemplate.h"
+#include "documents/impostazionidocumenti.h"
 #include "documents/sdautil.h"
 #include "foundation/cvlcostanti.h"
 
@@ -13,15 +15,23 @@
 // carry printer commands: "^" and "~" inside them become blanks, and line
 // breaks and tabs become blanks too, so every line of a file ends in CR LF.
 
-TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format, bool print);
+// The format, the label folder, the printer and the templates come from
+// `impostazioni`; `print` sends the labels saved to its printer.
+TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni,
+                            bool print);
 TMxEsito generaEtichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numeroCollo,
-                            TFormatoStampaEtichetta format, bool print);
+                            const ImpostazioniDocumenti& impostazioni, bool print);
 // Raises std::runtime_error when the template cannot be read.
-QStringList getZplTemplate(TFormatoStampaEtichetta format, const QString& barcode);
+QStringList getZplTemplate(TFormatoStampaEtichetta format, const QString& barcode,
+                           const QString& cartellaTemplate = CartellaTemplate::cartella());
 QStringList valorizzaTemplateZpl(const TBeanSpedizione& order, const TCvDbBeancollo& collo, const TNoteEtichetta& note,
-                                 int numeroCollo, TFormatoStampaEtichetta format);
-TMxEsito salvaFileZpl(const QStringList& lines, int idSpedizione, const QString& trackingNumber);
-TMxEsito stampaFileZpl(const QString& fileName);
+                                 int numeroCollo, TFormatoStampaEtichetta format,
+                                 const QString& cartellaTemplate = CartellaTemplate::cartella());
+// Into `cartellaEtichette` (placeholders unresolved).
+TMxEsito salvaFileZpl(const QStringList& lines, int idSpedizione, const QString& trackingNumber,
+                      const QString& cartellaEtichette);
+// To `stampante` (platform::copiaSuStampante).
+TMxEsito stampaFileZpl(const QString& fileName, const QString& stampante);
 
 // The template file for a format, with or without the scheduled-delivery barcode.
 QString nomeTemplateZpl(TFormatoStampaEtichetta format, bool conBarcode);

@@ -1,15 +1,14 @@
 #include "documents/mxpdf.h"
 
-#include "documents/htmltesto.h"
+#include "documents/mxpdfpagina.h"
 #include "documents/testopdf.h"
-#include "documents/winansi.h"
+#include "foundation/winansi.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include <hpdf.h>
 #include <hpdf_pages.h>
-#include <zint.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,12 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+
+using mxpdf::finiti;
+
+// The facade: the document, its pages, fonts, colours, lines, boxes, images
+// and the save. The text layout is in mxpdftesto.cpp, the barcodes in
+// mxpdfcodici.cpp.
 
 namespace {
 
@@ -42,7 +47,6 @@ constexpr const char* kNomiFontStandard[12] = {
 constexpr const char* kCodifica = "WinAnsiEncoding";
 constexpr int kFontIniziale = 4;          // Helvetica
 constexpr double kDimensioneIniziale = 12; // points
-constexpr double kInterlinea = 1.15;       // line pitch as a multiple of the text size
 constexpr int kMaxPagine = 100000;         // keeps a runaway caller from exhausting memory
 
 std::atomic<bool> g_simulaNonDisponibile{false};
@@ -96,11 +100,6 @@ long larghezzaMilli(const TMxPdf::MetricaFont& m, const QByteArray& bytes)
     return w;
 }
 
-bool finiti(std::initializer_list<double> valori)
-{
-    return std::all_of(valori.begin(), valori.end(), [](double v) { return std::isfinite(v); });
-}
-
 // Components are clamped to 0..1; one that is not a number refuses the colour.
 int impostaColore(std::array<double, 3>& colore, double red, double green, double blue)
 {
@@ -110,20 +109,7 @@ int impostaColore(std::array<double, 3>& colore, double red, double green, doubl
     return 1;
 }
 
-struct ZintDeleter {
-    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
-};
-
 } // namespace
-
-struct TMxPdf::Pagina {
-    HPDF_Page page = nullptr;
-    // Last values written to this page's content, so repeated settings are not
-    // written again.
-    std::array<double, 3> riempimento{-1, -1, -1};
-    std::array<double, 3> linea{-1, -1, -1};
-    double spessore = -1;
-};
 
 void TMxPdf::DocDeleter::operator()(_HPDF_Doc_Rec* doc) const
 {
@@ -452,117 +438,6 @@ int TMxPdf::SelectedPage() const
     return m_paginaSelezionata + 1;
 }
 
-void TMxPdf::disegnaTestoInBox(Pagina& p, const Rettangolo& box, double angolo, const QString& text, int options)
-{
-    const MetricaFont* m = MetricaStandard(m_font);
-    const double size = m_dimensioneTesto;
-    if (!m || size <= 0 || text.isEmpty())
-        return;
-    HPDF_Font font = fontHpdf(m_font);
-    if (!font)
-        return;
-
-    // Local frame: u along the text, v down the lines, (0, 0) the box's corner
-    // where the first line starts; e1 and e2 are the text's right and up.
-    double a = std::fmod(angolo, 360.0);
-    if (a < 0)
-        a += 360;
-    const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
-    double W = bw, H = bh, ox = box.x0, oy = box.y1;
-    double e1x = 1, e1y = 0;
-    if (a == 90) {
-        W = bh, H = bw, ox = box.x0, oy = box.y0, e1x = 0, e1y = 1;
-    } else if (a == 180) {
-        ox = box.x1, oy = box.y0, e1x = -1, e1y = 0;
-    } else if (a == 270) {
-        W = bh, H = bw, ox = box.x1, oy = box.y1, e1x = 0, e1y = -1;
-    } else if (a != 0) {
-        const double rad = a * M_PI / 180.0;
-        e1x = std::cos(rad), e1y = std::sin(rad);
-    }
-    const double e2x = -e1y, e2y = e1x;
-
-    const bool aCapo = (options & 4) != 0;
-    const double maxMilli = W * 1000.0 / size;
-    // Words that WinAnsi cannot encode go to the TrueType font, loaded only
-    // when a text needs it.
-    const bool grassetto = TestoPdf::grassetto(m_font);
-    HPDF_Font unicode = TestoPdf::codificabile(text) ? nullptr : fontUnicode(grassetto);
-    const TestoPdf::Misura misura(*m, grassetto, unicode != nullptr);
-    std::vector<TestoPdf::Riga> righe = TestoPdf::righe(text, misura, aCapo, maxMilli);
-    const double asc = m->ascendente * size / 1000.0;
-    const double disc = -m->discendente * size / 1000.0;
-    const double passo = size * kInterlinea;
-    std::size_t quante = 1;
-    while (quante < righe.size() && quante * passo + asc + disc <= H + 0.01)
-        ++quante;
-    if (quante < righe.size()) {
-        // Text that does not fit the box is never dropped silently: the last
-        // line shown ends with an ellipsis.
-        TestoPdf::chiudiConPuntini(righe[quante - 1], misura, maxMilli);
-        righe.resize(quante);
-    }
-    const double altezza = (righe.size() - 1) * passo + asc + disc;
-    double v0 = 0;
-    if ((options & 3) == 1)
-        v0 = (H - altezza) / 2;
-    else if ((options & 3) == 2)
-        v0 = H - altezza;
-
-    impostaColoreRiempimento(p, m_coloreTesto[0], m_coloreTesto[1], m_coloreTesto[2]);
-    HPDF_Page_BeginText(p.page);
-    HPDF_Page_SetFontAndSize(p.page, font, size);
-    for (std::size_t i = 0; i < righe.size(); ++i) {
-        const TestoPdf::Riga& r = righe[i];
-        if (r.vuota())
-            continue;
-        const double w = r.milli * size / 1000.0;
-        double u = 0;
-        double spaziatura = 0;
-        if (m_allineamento == 1) {
-            u = (W - w) / 2;
-        } else if (m_allineamento == 2) {
-            u = W - w;
-        } else if (m_allineamento == 3 && !r.ultima) {
-            const int spazi = r.spazi();
-            if (spazi > 0 && W > w)
-                spaziatura = (W - w) / spazi;
-        }
-        const double v = v0 + asc + i * passo;
-        const double px = ox + u * e1x - v * e2x;
-        const double py = oy + u * e1y - v * e2y;
-        if (!finiti({px, py}))
-            continue;
-        HPDF_Page_SetWordSpace(p.page, spaziatura);
-        HPDF_Page_SetTextMatrix(p.page, e1x, e1y, e2x, e2y, px, py);
-        // Each piece goes on from where the previous one ended.
-        for (const TestoPdf::Pezzo& pezzo : r.pezzi) {
-            if (pezzo.unicode)
-                HPDF_Page_SetFontAndSize(p.page, unicode, size);
-            HPDF_Page_ShowText(p.page, pezzo.byte().constData());
-            if (pezzo.unicode)
-                HPDF_Page_SetFontAndSize(p.page, font, size);
-        }
-    }
-    HPDF_Page_EndText(p.page);
-}
-
-int TMxPdf::DrawTextBox(double left, double top, double width, double height, const QString& text, int options)
-{
-    return DrawRotatedTextBox(left, top, width, height, 0, text, options);
-}
-
-int TMxPdf::DrawRotatedTextBox(double left, double top, double width, double height, double angle,
-                               const QString& text, int options)
-{
-    Pagina* p = paginaCorrente();
-    const auto box = boxInPdf(left, top, width, height);
-    if (!p || !box || !std::isfinite(angle))
-        return 0;
-    disegnaTestoInBox(*p, *box, angle, text, options);
-    return controlla("DrawTextBox") ? 1 : 0;
-}
-
 int TMxPdf::DrawLine(double startX, double startY, double endX, double endY)
 {
     Pagina* p = paginaCorrente();
@@ -671,426 +546,6 @@ int TMxPdf::FitImage(double left, double top, double width, double height, int h
     HPDF_Page_ExecuteXObject(p->page, m_immagineScelta);
     HPDF_Page_GRestore(p->page);
     return controlla("FitImage") ? 1 : 0;
-}
-
-void TMxPdf::disegnaRettangoliPieni(Pagina& p, const std::vector<Rettangolo>& rettangoli)
-{
-    if (rettangoli.empty())
-        return;
-    impostaColoreRiempimento(p, 0, 0, 0);
-    for (const Rettangolo& r : rettangoli)
-        HPDF_Page_Rectangle(p.page, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    HPDF_Page_Fill(p.page);
-}
-
-int TMxPdf::DrawBarcode(double left, double top, double width, double height, const QString& text, int barcodeType,
-                        int)
-{
-    Pagina* p = paginaCorrente();
-    const auto box = boxInPdf(left, top, width, height);
-    if (!p || !box)
-        return 0;
-    int simbologia = 0;
-    switch (barcodeType) {
-    case 1:
-        simbologia = BARCODE_CODE39;
-        break;
-    case 2:
-        simbologia = BARCODE_EANX;
-        break;
-    case 3:
-        simbologia = BARCODE_CODE128;
-        break;
-    default:
-        m_ultimoErrore = QStringLiteral("Tipo di codice a barre non gestito: %1").arg(barcodeType);
-        return 0;
-    }
-    QString dati = text;
-    const bool verticale = dati.endsWith(QStringLiteral("/RA"));
-    if (verticale)
-        dati.chop(3);
-    if (dati.isEmpty())
-        return 0;
-    std::unique_ptr<zint_symbol, ZintDeleter> sym(ZBarcode_Create());
-    if (!sym)
-        return 0;
-    sym->symbology = simbologia;
-    sym->input_mode = UNICODE_MODE;
-    sym->show_hrt = 0;
-    const QByteArray utf8 = dati.toUtf8();
-    const int esito = ZBarcode_Encode_and_Buffer_Vector(sym.get(), reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                                        static_cast<int>(utf8.size()), 0);
-    if (esito >= ZINT_ERROR || !sym->vector || sym->vector->width <= 0 || sym->vector->height <= 0) {
-        m_ultimoErrore = QStringLiteral("Codice a barre non valido: %1").arg(QString::fromLatin1(sym->errtxt));
-        return 0;
-    }
-    const double vw = sym->vector->width, vh = sym->vector->height;
-    const double bw = box->x1 - box->x0, bh = box->y1 - box->y0;
-    std::vector<Rettangolo> barre;
-    for (const zint_vector_rect* r = sym->vector->rectangles; r; r = r->next) {
-        if (r->colour != -1 && r->colour != 7)
-            continue;
-        if (!verticale) {
-            const double sx = bw / vw, sy = bh / vh;
-            barre.push_back({box->x0 + r->x * sx, box->y1 - (r->y + r->height) * sy, box->x0 + (r->x + r->width) * sx,
-                             box->y1 - r->y * sy});
-        } else {
-            // Turned a quarter anticlockwise: the symbol runs up the box, its
-            // top edge along the box's left side.
-            const double sl = bh / vw, st = bw / vh;
-            barre.push_back({box->x0 + r->y * st, box->y0 + r->x * sl, box->x0 + (r->y + r->height) * st,
-                             box->y0 + (r->x + r->width) * sl});
-        }
-    }
-    disegnaRettangoliPieni(*p, barre);
-    return controlla("DrawBarcode") ? 1 : 0;
-}
-
-namespace {
-
-bool moduloAcceso(const zint_symbol& s, int riga, int colonna)
-{
-    return (s.encoded_data[riga][colonna >> 3] >> (colonna & 7)) & 1;
-}
-
-// The module matrix is read from zint's bit rows, which is far cheaper than its
-// vector output for a whole sheet of symbols; the finder pattern (solid left
-// column and bottom row) confirms the layout before it is trusted.
-bool matriceLeggibile(const zint_symbol& s)
-{
-    if (s.rows <= 0 || s.rows > 200 || s.width <= 0 || s.width > 144 * 8)
-        return false;
-    for (int r = 0; r < s.rows; ++r) {
-        if (!moduloAcceso(s, r, 0))
-            return false;
-    }
-    for (int c = 0; c < s.width; ++c) {
-        if (!moduloAcceso(s, s.rows - 1, c))
-            return false;
-    }
-    return true;
-}
-
-// Side in modules of the square symbol-size codes 1-24.
-constexpr int kLatiQuadrati[] = {0,  10, 12, 14, 16, 18, 20, 22, 24, 26, 32, 36,  40,
-                                 44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144};
-
-// The dark modules as few boxes: runs of a row, and a run carried on down
-// while the next row has the same run. Module units, y up from the bottom row.
-struct Quadro {
-    double x0, y0, x1, y1;
-};
-
-std::vector<Quadro> rettangoliModuli(const zint_symbol& s)
-{
-    struct Corsa {
-        int x0, x1, riga0, riga1; // columns [x0, x1), rows [riga0, riga1) from the top
-    };
-    std::vector<Corsa> chiuse, aperte, correnti;
-    for (int r = 0; r < s.rows; ++r) {
-        correnti.clear();
-        size_t j = 0;
-        int c = 0;
-        while (c < s.width) {
-            if (!moduloAcceso(s, r, c)) {
-                ++c;
-                continue;
-            }
-            const int inizio = c;
-            while (c < s.width && moduloAcceso(s, r, c))
-                ++c;
-            while (j < aperte.size() && aperte[j].x0 < inizio)
-                chiuse.push_back(aperte[j++]);
-            if (j < aperte.size() && aperte[j].x0 == inizio && aperte[j].x1 == c) {
-                correnti.push_back({inizio, c, aperte[j].riga0, r + 1});
-                ++j;
-            } else {
-                correnti.push_back({inizio, c, r, r + 1});
-            }
-        }
-        chiuse.insert(chiuse.end(), aperte.begin() + j, aperte.end());
-        std::swap(aperte, correnti);
-    }
-    chiuse.insert(chiuse.end(), aperte.begin(), aperte.end());
-    std::vector<Quadro> out;
-    out.reserve(chiuse.size());
-    for (const Corsa& k : chiuse)
-        out.push_back({double(k.x0), double(s.rows - k.riga1), double(k.x1), double(s.rows - k.riga0)});
-    return out;
-}
-
-void aggiungiNumero(std::string& out, double v)
-{
-    char buf[32];
-    const auto intero = static_cast<long long>(v);
-    std::to_chars_result fine;
-    if (double(intero) == v) {
-        fine = std::to_chars(buf, buf + sizeof buf, intero);
-    } else {
-        fine = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-        while (fine.ptr[-1] == '0')
-            --fine.ptr;
-        if (fine.ptr[-1] == '.')
-            --fine.ptr;
-    }
-    out.append(buf, fine.ptr);
-    out.push_back(' ');
-}
-
-// One path of boxes and one fill. The boxes go straight into the page's
-// content: drawn one by one through the library, each costs several number
-// conversions and a cleared buffer, which for a sheet of symbols was most of
-// the time spent on a label.
-void riempiQuadri(HPDF_Page page, const std::vector<Quadro>& quadri)
-{
-    if (quadri.empty())
-        return;
-    auto* attr = static_cast<HPDF_PageAttr>(page->attr);
-    if (!attr || attr->gmode != HPDF_GMODE_PAGE_DESCRIPTION) {
-        for (const Quadro& q : quadri)
-            HPDF_Page_Rectangle(page, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0);
-        HPDF_Page_Fill(page);
-        return;
-    }
-    std::string contenuto;
-    contenuto.reserve(quadri.size() * 16 + 4);
-    for (const Quadro& q : quadri) {
-        aggiungiNumero(contenuto, q.x0);
-        aggiungiNumero(contenuto, q.y0);
-        aggiungiNumero(contenuto, q.x1 - q.x0);
-        aggiungiNumero(contenuto, q.y1 - q.y0);
-        contenuto.append("re\n");
-    }
-    contenuto.append("f\n");
-    HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(contenuto.data()),
-                      static_cast<HPDF_UINT>(contenuto.size()));
-}
-
-} // namespace
-
-int TMxPdf::DrawDataMatrixSymbol(double left, double top, double moduleSize, const QString& text, int, int symbolSize,
-                                 int)
-{
-    Pagina* p = paginaCorrente();
-    if (!p || text.isEmpty() || !std::isfinite(moduleSize) || moduleSize <= 0)
-        return 0;
-    const Punto o = inPdf(left, top);
-    const double modulo = moduleSize * fattoreUnita();
-    if (!finiti({o.x, o.y, modulo}))
-        return 0;
-    // A square code reserves its side; the symbol is the smallest square that
-    // holds the text, centred in that reservation.
-    const int riservato = symbolSize >= 1 && symbolSize < int(std::size(kLatiQuadrati)) ? kLatiQuadrati[symbolSize] : 0;
-    const QByteArray utf8 = text.toUtf8();
-    std::unique_ptr<zint_symbol, ZintDeleter> sym;
-    int esito = ZINT_ERROR;
-    // Latin-1 text goes without an ECI, as every reader expects; anything
-    // beyond it is written as UTF-8 under ECI 26.
-    for (const int eci : {0, 26}) {
-        sym.reset(ZBarcode_Create());
-        if (!sym)
-            return 0;
-        sym->symbology = BARCODE_DATAMATRIX;
-        sym->input_mode = UNICODE_MODE;
-        sym->eci = eci;
-        if (symbolSize > 24 && symbolSize <= 30)
-            sym->option_2 = symbolSize;
-        else
-            sym->option_3 = DM_SQUARE;
-        esito = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                static_cast<int>(utf8.size()));
-        if (esito < ZINT_ERROR)
-            break;
-    }
-    if (esito >= ZINT_ERROR) {
-        m_ultimoErrore = QStringLiteral("DataMatrix non valido: %1").arg(QString::fromLatin1(sym->errtxt));
-        return 0;
-    }
-    if (riservato > 0 && (sym->rows > riservato || sym->width > riservato)) {
-        m_ultimoErrore = QStringLiteral("DataMatrix non valido: il testo non entra in %1x%1 moduli").arg(riservato);
-        return 0;
-    }
-    const double margine = riservato > 0 ? (riservato - sym->rows) / 2.0 : 0;
-    std::vector<Quadro> moduli;
-    if (matriceLeggibile(*sym)) {
-        moduli = rettangoliModuli(*sym);
-    } else {
-        if (ZBarcode_Buffer_Vector(sym.get(), 0) >= ZINT_ERROR || !sym->vector || sym->width <= 0)
-            return 0;
-        const double scala = sym->width / static_cast<double>(sym->vector->width);
-        for (const zint_vector_rect* r = sym->vector->rectangles; r; r = r->next) {
-            if (r->colour == -1 || r->colour == 7)
-                moduli.push_back({r->x * scala, sym->rows - (r->y + r->height) * scala, (r->x + r->width) * scala,
-                                  sym->rows - r->y * scala});
-        }
-    }
-    // The boxes are in module units: the page matrix scales them, so the
-    // content holds small whole numbers.
-    impostaColoreRiempimento(*p, 0, 0, 0);
-    HPDF_Page_GSave(p->page);
-    HPDF_Page_Concat(p->page, modulo, 0, 0, modulo, o.x + margine * modulo, o.y - (margine + sym->rows) * modulo);
-    riempiQuadri(p->page, moduli);
-    HPDF_Page_GRestore(p->page);
-    return controlla("DrawDataMatrixSymbol") ? 1 : 0;
-}
-
-int TMxPdf::SetHTMLNormalFont(const QString&, int fontHandle)
-{
-    if (fontHandle < 1 || fontHandle > 12 || !m_fontHpdf[fontHandle - 1])
-        return 0;
-    m_fontHtml = fontHandle - 1;
-    return 1;
-}
-
-namespace {
-
-struct Parola {
-    QByteArray testo;
-    double dimensione;
-    std::array<double, 3> colore;
-    double larghezza; // points
-    bool spazio;      // a breakable space
-    bool unicode;     // drawn with the TrueType font (UTF-8 bytes)
-};
-
-// A paragraph's pieces cut into words and the single spaces between them.
-std::vector<Parola> paroleDelParagrafo(const HtmlTesto::Paragrafo& par, const TestoPdf::Misura& misura,
-                                       double dimensione, const std::array<double, 3>& colore)
-{
-    std::vector<Parola> parole;
-    for (const auto& pezzo : par.pezzi) {
-        const double dim = pezzo.dimensione > 0 ? std::min(pezzo.dimensione, 600.0) : dimensione;
-        const std::array<double, 3> col = pezzo.conColore ? std::array<double, 3>{pezzo.r, pezzo.g, pezzo.b} : colore;
-        QString testo = pezzo.testo;
-        for (QChar& c : testo)
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                c = u' ';
-        qsizetype i = 0;
-        while (i < testo.size()) {
-            const bool sp = testo[i] == u' ';
-            qsizetype j = i + 1;
-            if (!sp) {
-                while (j < testo.size() && testo[j] != u' ')
-                    ++j;
-            }
-            const TestoPdf::Misura::Parola p = misura.parola(QStringView(testo).mid(i, j - i));
-            const QByteArray t = p.unicode ? p.testo.toUtf8() : WinAnsi::daTesto(p.testo);
-            parole.push_back({t, dim, col, p.milli * dim / 1000.0, sp, p.unicode});
-            i = j;
-        }
-    }
-    return parole;
-}
-
-// Greedy word wrap to the width W: no line starts with a space, and the
-// spaces before a break are dropped.
-std::vector<std::vector<Parola>> righeDelParagrafo(const std::vector<Parola>& parole, double W)
-{
-    std::vector<std::vector<Parola>> righe(1);
-    double w = 0;
-    for (const Parola& pa : parole) {
-        if (pa.spazio && righe.back().empty())
-            continue;
-        if (!pa.spazio && w + pa.larghezza > W && !righe.back().empty()) {
-            while (!righe.back().empty() && righe.back().back().spazio)
-                righe.back().pop_back();
-            righe.emplace_back();
-            w = 0;
-        }
-        righe.back().push_back(pa);
-        w += pa.larghezza;
-    }
-    for (auto& riga : righe)
-        while (!riga.empty() && riga.back().spazio)
-            riga.pop_back();
-    return righe;
-}
-
-} // namespace
-
-double TMxPdf::disegnaHtml(Pagina& p, const Rettangolo& box, bool conFondo, const QString& htmlText)
-{
-    const MetricaFont* m = MetricaStandard(m_fontHtml);
-    HPDF_Font font = fontHpdf(m_fontHtml);
-    if (!m || !font)
-        return 0;
-    const bool grassetto = TestoPdf::grassetto(m_fontHtml);
-    HPDF_Font unicode = TestoPdf::codificabile(htmlText) ? nullptr : fontUnicode(grassetto);
-    const TestoPdf::Misura misura(*m, grassetto, unicode != nullptr);
-    double usata = 0;
-    double y = box.y1;
-    const double W = box.x1 - box.x0;
-    for (const auto& par : HtmlTesto::analizza(htmlText)) {
-        const std::vector<std::vector<Parola>> righe =
-            righeDelParagrafo(paroleDelParagrafo(par, misura, m_dimensioneTesto, m_coloreTesto), W);
-        for (std::size_t r = 0; r < righe.size(); ++r) {
-            const auto& riga = righe[r];
-            double dimMax = 0, lw = 0;
-            int spazi = 0;
-            for (const Parola& pa : riga) {
-                dimMax = std::max(dimMax, pa.dimensione);
-                lw += pa.larghezza;
-                spazi += pa.spazio ? 1 : 0;
-            }
-            if (dimMax <= 0)
-                dimMax = m_dimensioneTesto;
-            const double passo = dimMax * kInterlinea;
-            const double fondoRiga = y - (m->ascendente - m->discendente) * dimMax / 1000.0;
-            // In a box, lines that would cross its bottom are left out.
-            if (conFondo && usata > 0 && fondoRiga < box.y0 - 0.01)
-                return usata;
-            const double baseline = y - m->ascendente * dimMax / 1000.0;
-            double x = box.x0, extra = 0;
-            switch (par.allineamento) {
-            case HtmlTesto::Allineamento::Centro:
-                x += (W - lw) / 2;
-                break;
-            case HtmlTesto::Allineamento::Destra:
-                x += W - lw;
-                break;
-            case HtmlTesto::Allineamento::Giustificato:
-                if (r + 1 < righe.size() && spazi > 0 && W > lw)
-                    extra = (W - lw) / spazi;
-                break;
-            default:
-                break;
-            }
-            for (const Parola& pa : riga) {
-                if (!pa.spazio && finiti({x, baseline}) && pa.dimensione > 0) {
-                    impostaColoreRiempimento(p, pa.colore[0], pa.colore[1], pa.colore[2]);
-                    HPDF_Page_BeginText(p.page);
-                    HPDF_Page_SetFontAndSize(p.page, pa.unicode ? unicode : font, pa.dimensione);
-                    HPDF_Page_TextOut(p.page, x, baseline, pa.testo.constData());
-                    HPDF_Page_EndText(p.page);
-                }
-                x += pa.larghezza + (pa.spazio ? extra : 0);
-            }
-            y -= passo;
-            usata += passo;
-        }
-    }
-    return usata;
-}
-
-double TMxPdf::DrawHTMLText(double left, double top, double width, const QString& htmlText)
-{
-    Pagina* p = paginaCorrente();
-    const auto box = boxInPdf(left, top, width, 0);
-    if (!p || !box)
-        return 0;
-    const double altezza = disegnaHtml(*p, *box, false, htmlText);
-    controlla("DrawHTMLText");
-    return altezza / fattoreUnita();
-}
-
-int TMxPdf::DrawHTMLTextBox(double left, double top, double width, double height, const QString& htmlText)
-{
-    Pagina* p = paginaCorrente();
-    const auto box = boxInPdf(left, top, width, height);
-    if (!p || !box)
-        return 0;
-    disegnaHtml(*p, *box, true, htmlText);
-    return controlla("DrawHTMLTextBox") ? 1 : 0;
 }
 
 int TMxPdf::SaveToFile(const QString& fileName)

@@ -1,5 +1,6 @@
 #include "documents/stampalabelclient.h"
 
+#include "documents/adattatestopdf.h"
 #include "documents/codice2d.h"
 #include "documents/etichettezpl.h"
 #include "documents/mxmanagerpdf.h"
@@ -7,8 +8,6 @@
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "foundation/formato.h"
-#include "documents/adattatestopdf.h"
-#include "session/sessionlib.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -138,15 +137,16 @@ QStringList valorizzaTemplateA4_1x3(const TBeanSpedizione& order, const TCvDbBea
 }
 
 TMxEsito TStampaLabelClient::generaEtichetteSpedizioni(const std::vector<TBeanSpedizione*>& orders,
-                                                       TFormatoStampaEtichetta format, bool print)
+                                                       const ImpostazioniDocumenti& impostazioni, bool print)
 {
     Log(QStringLiteral("TStampaLabelClient.generaEtichetteSpedizioni - begin"));
     TMxEsito esito;
+    const TFormatoStampaEtichetta format = impostazioni.formato;
     switch (format) {
     case TFormatoStampaEtichetta::A4_4:
     case TFormatoStampaEtichetta::A4_1x3: {
         const QString riferimento = orders.empty() ? QString() : orders.front()->cvDbBeanSpedizione.cvDbrif_corriere;
-        const QString cartella = CvlPath::EsplicitaPathCartelleSpeciali(SessionLib() ? SessionLib()->pathLdv : QString());
+        const QString cartella = CvlPath::EsplicitaPathCartelleSpeciali(impostazioni.cartellaEtichette);
         if (cartella.isEmpty()) {
             esito.ResError = QStringLiteral("Errore: Parametro di archiviazione etichette non configurato");
             break;
@@ -156,13 +156,14 @@ TMxEsito TStampaLabelClient::generaEtichetteSpedizioni(const std::vector<TBeanSp
         const QString sicuro = CvlPath::NomeFileSicuro(riferimento);
         const QString nome = QDir(cartella).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
                                                      + QStringLiteral("_ldv_") + sicuro + QStringLiteral(".pdf"));
-        esito = format == TFormatoStampaEtichetta::A4_4 ? generaEtichetteA4_4(orders, nome)
-                                                        : generaEtichetteA4_1x3(orders, nome);
+        esito = format == TFormatoStampaEtichetta::A4_4
+            ? generaEtichetteA4_4(orders, nome, impostazioni.cartellaTemplate)
+            : generaEtichetteA4_1x3(orders, nome, impostazioni.cartellaTemplate);
         break;
     }
     case TFormatoStampaEtichetta::ZPL_10x15:
     case TFormatoStampaEtichetta::ZPL_10x10:
-        esito = generaEtichetteZpl(orders, format, print);
+        esito = generaEtichetteZpl(orders, impostazioni, print);
         break;
     default:
         esito.ResError = QStringLiteral("Formato etichetta sconosciuto");
@@ -172,24 +173,26 @@ TMxEsito TStampaLabelClient::generaEtichetteSpedizioni(const std::vector<TBeanSp
     return esito;
 }
 
-TMxEsito TStampaLabelClient::generaEtichetteA4_4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName)
+TMxEsito TStampaLabelClient::generaEtichetteA4_4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
+                                                 const QString& cartellaTemplate)
 {
     Log(QStringLiteral("generaEtichetteA4_4 - begin"));
-    TMxEsito esito = generaEtichetteA4(orders, fileName, false);
+    TMxEsito esito = generaEtichetteA4(orders, fileName, false, cartellaTemplate);
     Log(QStringLiteral("generaEtichetteA4_4 - end"));
     return esito;
 }
 
-TMxEsito TStampaLabelClient::generaEtichetteA4_1x3(const std::vector<TBeanSpedizione*>& orders, const QString& fileName)
+TMxEsito TStampaLabelClient::generaEtichetteA4_1x3(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
+                                                   const QString& cartellaTemplate)
 {
     Log(QStringLiteral("generaEtichetteA4_1x3 - begin"));
-    TMxEsito esito = generaEtichetteA4(orders, fileName, true);
+    TMxEsito esito = generaEtichetteA4(orders, fileName, true, cartellaTemplate);
     Log(QStringLiteral("generaEtichetteA4_1x3 - end"));
     return esito;
 }
 
 TMxEsito TStampaLabelClient::generaEtichetteA4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
-                                               bool treVolte)
+                                               bool treVolte, const QString& cartellaTemplate)
 {
     TMxEsito esito;
     esito.isOk = true;
@@ -199,12 +202,12 @@ TMxEsito TStampaLabelClient::generaEtichetteA4(const std::vector<TBeanSpedizione
         TMxManagerPdf manager(pdf.get(), 0, 0, 0, 0);
         QString modello;
         if (treVolte)
-            modello = QStringLiteral("..\\documents\\templates\\A4_1x3\\TemplatePdf_LabelSda_A4_1x3.txt");
+            modello = QStringLiteral("A4_1x3/TemplatePdf_LabelSda_A4_1x3.txt");
         else if (usaTemplateServizio(orders))
-            modello = QStringLiteral("..\\documents\\templates\\A4_4\\TemplatePdf_LabelSda_servizio.txt");
+            modello = QStringLiteral("A4_4/TemplatePdf_LabelSda_servizio.txt");
         else
-            modello = QStringLiteral("..\\documents\\templates\\A4_4\\TemplatePdf_LabelSda.txt");
-        manager.setModello(modello);
+            modello = QStringLiteral("A4_4/TemplatePdf_LabelSda.txt");
+        manager.setModello(QDir(cartellaTemplate).filePath(modello));
         pdf->SetPageSize(treVolte ? QStringLiteral("A4 Portrait") : QStringLiteral("A4 Landscape"));
         manager.writeHeaderPagina({});
         esito.ResInteger = 0;

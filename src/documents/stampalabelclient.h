@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/cartellatemplate.h"
+#include "documents/impostazionidocumenti.h"
 #include "documents/sdautil.h"
 #include "foundation/cvlcostanti.h"
 
@@ -12,14 +14,19 @@ class TMxManagerPdf;
 // one ZPL file per parcel. Generators never show messages; callers do.
 class TStampaLabelClient {
 public:
-    TMxEsito generaEtichetteSpedizioni(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format,
-                                       bool print);
-    TMxEsito generaEtichetteA4_4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName);
-    TMxEsito generaEtichetteA4_1x3(const std::vector<TBeanSpedizione*>& orders, const QString& fileName);
+    // In the format, folder and printer of `impostazioni`; `print` sends ZPL
+    // labels to the printer (a PDF is opened by the caller).
+    TMxEsito generaEtichetteSpedizioni(const std::vector<TBeanSpedizione*>& orders,
+                                       const ImpostazioniDocumenti& impostazioni, bool print);
+    TMxEsito generaEtichetteA4_4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
+                                 const QString& cartellaTemplate = CartellaTemplate::cartella());
+    TMxEsito generaEtichetteA4_1x3(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
+                                   const QString& cartellaTemplate = CartellaTemplate::cartella());
     TMxEsito salvaEtichetta(TMxManagerPdf& manager, const QString& fileName);
 
 private:
-    TMxEsito generaEtichetteA4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName, bool treVolte);
+    TMxEsito generaEtichetteA4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName, bool treVolte,
+                               const QString& cartellaTemplate);
 };
 
 // The value list ("name=value" lines) of one parcel's label.

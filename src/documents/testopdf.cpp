@@ -1,7 +1,7 @@
 #include "documents/testopdf.h"
 
 #include "documents/cartellatemplate.h"
-#include "documents/winansi.h"
+#include "foundation/winansi.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "documents/trfilemodellodocumentopdf.h"
 
-#include "documents/winansi.h"
+#include "foundation/winansi.h"
 
 #include <QFile>
 #include <QStringConverter>

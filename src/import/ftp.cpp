@@ -1,7 +1,7 @@
 #include "import/ftp.h"
 
-#include "platform/curltls.h"
-#include "platform/trasferimento.h"
+#include "network/curltls.h"
+#include "network/trasferimento.h"
 #include "session/ftpmode.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "import/mxcsv.h"
 
-#include "documents/winansi.h"
+#include "foundation/winansi.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ordini/comandiordini.h"
 
 #include "documents/manifest.h"
-#include "documents/stampaetichette.h"
+#include "ordini/stampaetichette.h"
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "protocol/actionclients.h"

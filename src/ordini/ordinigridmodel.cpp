@@ -1,12 +1,11 @@
 #include "ordini/ordinigridmodel.h"
 
 #include "foundation/formato.h"
+#include "model/ordinamentogriglia.h"
+#include "model/testogriglia.h"
 #include "ordini/moduloordine.h"
-#include "ordini/ordinamentogriglia.h"
 #include "ordini/verificaspedizione.h"
 
-#include <QDateTime>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -14,48 +13,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace {
-
-char16_t pieghaAz(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-}
-
-
-} // namespace
-
-int confrontaTesto(const QString& a, const QString& b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = pieghaAz(pa[i]);
-        const char16_t cb = pieghaAz(pb[i]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return segno(a.size(), b.size());
-}
-
-int confrontaDataOra(double a, double b)
-{
-    return segno(std::llround(a * 86400000.0), std::llround(b * 86400000.0));
-}
-
-int confrontaNumero(double a, double b)
-{
-    const double tolleranza = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
-    if (std::fabs(a - b) <= tolleranza)
-        return 0;
-    return a < b ? -1 : 1;
-}
-
 OrdiniGridModel::OrdiniGridModel(Tab tab, QObject* parent) : QAbstractTableModel(parent), m_tab(tab) {}
 
 bool OrdiniGridModel::IsMatch(const QString& textString, const QString& pattern)
 {
-    return textString.toLower().contains(pattern.toLower());
+    return TestoGriglia::IsMatch(textString, pattern);
 }
 
 bool OrdiniGridModel::IsOrdineVisualizzato(const TBeanSpedizione& ordine) const
@@ -280,15 +242,7 @@ QString OrdiniGridModel::formattaNumero(double value)
 
 QString OrdiniGridModel::formattaDataOra(double dayCount)
 {
-    const QDateTime dt = CvlFormato::daGiorni(dayCount);
-    // The system's short date, with the year always in four digits.
-    QString formato = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!formato.contains(QLatin1String("yyyy")))
-        formato.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QString text = QLocale().toString(dt.date(), formato);
-    if (dt.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
-    return text;
+    return TestoGriglia::formattaDataOra(dayCount);
 }
 
 std::optional<double> OrdiniGridModel::leggiNumero(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/beanspedizione.h"
+#include "model/ordinamentogriglia.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -106,9 +107,3 @@ private:
     std::optional<int> m_colonnaOrdinata;
     bool m_crescente = false;
 };
-
-// Three-way comparisons of the sort: texts ignore the case of a-z only,
-// date-times compare to the millisecond, numbers within a relative 1e-12.
-int confrontaTesto(const QString& a, const QString& b);
-int confrontaDataOra(double a, double b);
-int confrontaNumero(double a, double b);

@@ -2,7 +2,7 @@
 
 #include "foundation/cvllogger.h"
 #include "foundation/zlibbase64.h"
-#include "platform/trasferimento.h"
+#include "network/trasferimento.h"
 
 QString descrizioneCodiceErrore(int32_t codice)
 {

@@ -1,7 +1,7 @@
 #include "protocol/posthttp.h"
 
-#include "platform/curltls.h"
-#include "platform/trasferimento.h"
+#include "network/curltls.h"
+#include "network/trasferimento.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "tracking/trackinggridmodel.h"
 
 #include "foundation/cvlcostanti.h"
+#include "model/ordinamentogriglia.h"
+#include "model/testogriglia.h"
 #include "tracking/coloritracking.h"
-#include "ordini/ordinamentogriglia.h"
-#include "ordini/ordinigridmodel.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -86,7 +86,7 @@ TrackingGridModel::TrackingGridModel(QObject* parent) : QAbstractTableModel(pare
 
 bool TrackingGridModel::IsMatch(const QString& textString, const QString& pattern)
 {
-    return OrdiniGridModel::IsMatch(textString, pattern);
+    return TestoGriglia::IsMatch(textString, pattern);
 }
 
 bool TrackingGridModel::IsSpedizioneVisualizzata(const TBeanSpedizione& spedizione) const
@@ -129,7 +129,7 @@ QString TrackingGridModel::descrizioneStato(const TBeanSpedizione& spedizione)
 
 QString TrackingGridModel::dataOraSePresente(double dayCount)
 {
-    return dayCount > 0 ? OrdiniGridModel::formattaDataOra(dayCount) : QString();
+    return dayCount > 0 ? TestoGriglia::formattaDataOra(dayCount) : QString();
 }
 
 std::vector<int> TrackingGridModel::GetIndiciOrdinati(std::optional<int> column, bool ordinamentoCrescente) const
@@ -204,7 +204,7 @@ QString TrackingGridModel::testoCella(int column, int row) const
     const auto& s = o->cvDbBeanSpedizione;
     switch (column) {
     case ColId: return QString::number(s.cvDbid_spedizione);
-    case ColDataOrdine: return OrdiniGridModel::formattaDataOra(s.cvDbdata_ordine);
+    case ColDataOrdine: return TestoGriglia::formattaDataOra(s.cvDbdata_ordine);
     case ColRifOrdine: return s.cvDbrif_ordine_cliente;
     case ColRifSpedizione: return s.cvDbrif_cliente;
     case ColTrackingNumber: return s.cvDbrif_corriere;
@@ -347,7 +347,7 @@ QString EventiGridModel::testoCella(int column, int row) const
         return {};
     const TCvDbBeantracking_avanzamento& e = *m_collo->listtracking_avanzamento[size_t(row)];
     switch (column) {
-    case ColData: return OrdiniGridModel::formattaDataOra(e.cvDbdata_ora);
+    case ColData: return TestoGriglia::formattaDataOra(e.cvDbdata_ora);
     case ColStato: return datoStatoCorriere(e.tabtracking_stato_corriere.get(), Qt::DisplayRole).toString();
     case ColHub: return e.cvDbhub;
     case ColFirma: return e.cvDbfirma;
@@ -397,7 +397,7 @@ QString FormatoDataOra::testo(double dayCount)
     auto it = m_date.constFind(giorno);
     if (it == m_date.constEnd()) {
         // The same date text as the order grids (four-digit year).
-        it = m_date.insert(giorno, OrdiniGridModel::formattaDataOra(double(giorno)));
+        it = m_date.insert(giorno, TestoGriglia::formattaDataOra(double(giorno)));
     }
     if (msDelGiorno == 0)
         return *it;

@@ -2,10 +2,10 @@
 
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
+#include "network/httpget.h"
+#include "network/trasferimento.h"
 #include "platform/avvioprogramma.h"
-#include "platform/httpget.h"
 #include "platform/inifile.h"
-#include "platform/trasferimento.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,5 +1,4 @@
 #include "documents/mxpdf.h"
-#include "documents/winansi.h"
 
 #include "support/strumentipdf.h"
 
@@ -40,14 +39,6 @@ protected:
 };
 
 } // namespace
-
-TEST(WinAnsiTest, ItalianLettersAndTheHighRange)
-{
-    EXPECT_EQ(WinAnsi::daTesto(u"àèéìòù€’"), QByteArray("\xE0\xE8\xE9\xEC\xF2\xF9\x80\x92"));
-    EXPECT_EQ(WinAnsi::daTesto(u"a\tb\nc\u4E2D"), QByteArray("a b c?"));
-    EXPECT_EQ(WinAnsi::daTesto(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"));
-    EXPECT_EQ(WinAnsi::aTesto("\xE8\x80\x81"), QString::fromUtf8("è€\xC2\x81"));
-}
 
 TEST_F(PdfTest, TextWidthsAreTheStandardMetrics)
 {

@@ -1,4 +1,5 @@
 #include "foundation/cvlstream.h"
+#include "foundation/winansi.h"
 #include "foundation/zlibbase64.h"
 
 #include <QList>
@@ -248,4 +249,12 @@ TEST(ZlibBase64, LargePayloadsInflateIntoTheirOwnMapping)
             EXPECT_NE(std::string(e.what()).find(c.errore), std::string::npos) << c.nome << ": " << e.what();
         }
     }
+}
+
+TEST(WinAnsiTest, ItalianLettersAndTheHighRange)
+{
+    EXPECT_EQ(WinAnsi::daTesto(u"àèéìòù€’"), QByteArray("\xE0\xE8\xE9\xEC\xF2\xF9\x80\x92"));
+    EXPECT_EQ(WinAnsi::daTesto(u"a\tb\nc\u4E2D"), QByteArray("a b c?"));
+    EXPECT_EQ(WinAnsi::daTesto(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"));
+    EXPECT_EQ(WinAnsi::aTesto("\xE8\x80\x81"), QString::fromUtf8("è€\xC2\x81"));
 }

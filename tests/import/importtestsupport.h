@@ -3,7 +3,7 @@
 // The import tests against real parts: one dev server per test program, a
 // private Documents folder and a session logged in as the demo user.
 
-#include "documents/winansi.h"
+#include "foundation/winansi.h"
 #include "session/ftpmode.h"
 #include "session/login.h"
 #include "session/manager.h"

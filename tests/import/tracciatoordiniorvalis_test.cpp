@@ -1,7 +1,7 @@
 // The customer's order file: header, short lines, every column of the
 // layout, the date form and the failures.
 
-#include "documents/winansi.h"
+#include "foundation/winansi.h"
 #include "foundation/formato.h"
 #include "import/tracciatoordiniorvalis.h"
 

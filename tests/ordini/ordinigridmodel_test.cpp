@@ -1,7 +1,7 @@
 #include "ordini/ordinigridmodel.h"
 
 #include "foundation/formato.h"
-#include "ordini/ordinamentogriglia.h"
+#include "model/ordinamentogriglia.h"
 
 #include <QLocale>
 #include <QSignalSpy>

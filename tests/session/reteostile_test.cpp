@@ -2,6 +2,7 @@
 // endless or oversized answer, a compression bomb. Every call must end within
 // its limits with a clear Italian error and its "Error call" log line.
 
+#include "network/trasferimento.h"
 #include "protocol/actionclient.h"
 #include "protocol/actionclients.h"
 #include "protocol/posthttp.h"
@@ -11,7 +12,6 @@
 
 #include "support/ambiente.h"
 #include "support/hostileserver.h"
-#include "platform/trasferimento.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the dashboard's figures, the courier link, the exports and the events.
 
 #include "foundation/cvllogger.h"
+#include "model/testogriglia.h"
 #include "tracking/coloritracking.h"
 #include "tracking/esportazionetracking.h"
 #include "tracking/eventitracking.h"
 #include "tracking/riepilogotracking.h"
 #include "tracking/trackinggridmodel.h"
-#include "ordini/ordinigridmodel.h"
 
 #include "trackingfixture.h"
 
@@ -302,7 +302,7 @@ TEST_F(GrigliaTracking, CellTexts)
     EXPECT_FALSE(modello.data(modello.index(riga(11), TrackingGridModel::ColDestinatario), TrackingRuoli::Sfondo).isValid())
         << "only the Stato cells are painted";
     EXPECT_EQ(modello.testoCella(TrackingGridModel::ColDataEvento, riga(10)), QString()) << "no event yet";
-    EXPECT_EQ(modello.testoCella(TrackingGridModel::ColDataEvento, riga(11)), OrdiniGridModel::formattaDataOra(std::floor(giorni(kOggi))));
+    EXPECT_EQ(modello.testoCella(TrackingGridModel::ColDataEvento, riga(11)), TestoGriglia::formattaDataOra(std::floor(giorni(kOggi))));
     EXPECT_EQ(modello.testoCella(TrackingGridModel::ColColli, riga(11)), QStringLiteral("2"));
     EXPECT_EQ(TrackingGridModel::intestazione(TrackingGridModel::ColLink), QStringLiteral("Link"));
 }
@@ -579,8 +579,8 @@ TEST(FormatoDataOra, SameTextAsTheGrids)
     const double valori[] = {46370.0,       46370.5,         46370.999999,   46370.0000001, 46371.0 - 1e-9,
                              46000.123456, 1.0,             45999.99999999, 46370.25 + 1.0 / 86400000.0};
     for (double v : valori) {
-        EXPECT_EQ(formato.testo(v), OrdiniGridModel::formattaDataOra(v)) << v;
-        EXPECT_EQ(formato.testo(v), OrdiniGridModel::formattaDataOra(v)) << v << " (from the kept day)";
+        EXPECT_EQ(formato.testo(v), TestoGriglia::formattaDataOra(v)) << v;
+        EXPECT_EQ(formato.testo(v), TestoGriglia::formattaDataOra(v)) << v << " (from the kept day)";
     }
 }
 

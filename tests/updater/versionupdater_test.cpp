@@ -3,7 +3,7 @@
 // "CorvaneClient" is a stand-in that records the argument it is started with.
 #include "updater/versionupdater.h"
 
-#include "platform/httpget.h"
+#include "network/httpget.h"
 #include "session/aggiornamentoversione.h"
 
 #include "support/ambiente.h"

@@ -21,13 +21,13 @@ QString normalizza(QString testo)
 
 TEST(EtichetteA4, TextAndBothBarcodesReadBack)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto o = ordineDiProva(51, 2);
     aggiungiServizio(*o, TIdServizioSupplemento::CONS9);
     std::vector<TBeanSpedizione*> ordini{o.get()};
 
     TStampaLabelClient labels;
-    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, TFormatoStampaEtichetta::A4_4, true);
+    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::A4_4), true);
     ASSERT_TRUE(e.isOk) << e.ResError.toStdString();
     EXPECT_EQ(e.ResInteger, 2);
     EXPECT_TRUE(e.ResInfo.startsWith(QDir(fixture.path("etichette")).filePath(QString())));
@@ -52,7 +52,7 @@ TEST(EtichetteA4, TextAndBothBarcodesReadBack)
 
 TEST(EtichetteA4, LayoutsCountsAndFormats)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto conServizio = ordineDiProva(52, 1);
     aggiungiServizio(*conServizio, TIdServizioSupplemento::CONSPROG, QStringLiteral("11111"));
     auto senzaColli = ordineDiProva(53, 0);
@@ -73,7 +73,7 @@ TEST(EtichetteA4, LayoutsCountsAndFormats)
     EXPECT_EQ(e.ResInteger, 0);
     EXPECT_EQ(StrumentiPdf::numeroPagine(e.ResInfo), 1);
 
-    e = labels.generaEtichetteSpedizioni(ordini, static_cast<TFormatoStampaEtichetta>(9), false);
+    e = labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(static_cast<TFormatoStampaEtichetta>(9)), false);
     EXPECT_FALSE(e.isOk);
     EXPECT_EQ(e.ResError, QStringLiteral("Formato etichetta sconosciuto"));
 
@@ -94,7 +94,7 @@ TEST(EtichetteA4, LayoutsCountsAndFormats)
 
 TEST(Manifest, LinesTotalsAndPickup)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto a = ordineDiProva(61, 2);
     a->cvDbBeanSpedizione.setCvDbn_colli(3); // declares three, carries two
     a->cvDbBeanSpedizione.setCvDbcontrassegno(5);

@@ -77,7 +77,7 @@ private:
 
 TEST(Manifest, LongReferencesWrapAndTextPastItsBoxEndsInAnEllipsis)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     // A reference pasted from a shop, 60 characters without a blank, and a
     // recipient whose name and address lines are at the database's limits.
     const QString riferimento = QStringLiteral("PS-2026-ORDINE-000123456789-ABCDEFGHIJKLMNOPQRSTUVWXYZ-987654");
@@ -122,7 +122,7 @@ TEST(Manifest, LongReferencesWrapAndTextPastItsBoxEndsInAnEllipsis)
 
 TEST(Manifest, TwoManifestsOfTheSameSecondKeepBothFiles)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto o = ordineDiProva(83, 1);
     std::vector<TBeanSpedizione*> ordini{o.get()};
     TCvDbBeananagrafica_mittente ritiro;
@@ -149,7 +149,7 @@ TEST(Manifest, TwoManifestsOfTheSameSecondKeepBothFiles)
 
 TEST(ScritturaFallita, NoCutFileAndTheSystemsReason)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto o = ordineDiProva(84, 2);
     std::vector<TBeanSpedizione*> ordini{o.get()};
     TCvDbBeananagrafica_mittente ritiro;
@@ -176,7 +176,7 @@ TEST(ScritturaFallita, NoCutFileAndTheSystemsReason)
         {"A4_1x3", pdf, [&] { return labels.generaEtichetteA4_1x3(ordini, pdf); }, "Impossibile salvare il file PDF"},
         {"manifest", manifest, [&] { return generaManifestPerCollo(ordini, ritiro, manifest); },
          "Errore durante la stampa del manifest.\r\nImpossibile salvare il file PDF"},
-        {"ZPL", zpl, [&] { return generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false); },
+        {"ZPL", zpl, [&] { return generaEtichetteZpl(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false); },
          "Impossibile scrivere il file"},
     };
     for (const Caso& c : casi) {
@@ -202,12 +202,12 @@ TEST(ScritturaFallita, NoCutFileAndTheSystemsReason)
 
 TEST(StampaZpl, APrinterThatIsAPlainFileReceivesEveryLabelOfTheBatch)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto a = ordineDiProva(85, 2);
     auto b = ordineDiProva(86, 1);
     std::vector<TBeanSpedizione*> ordini{a.get(), b.get()};
     TStampaLabelClient labels;
-    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, TFormatoStampaEtichetta::ZPL_10x15, true);
+    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), true);
     ASSERT_TRUE(e.isOk) << e.ResError.toStdString();
     const QDir cartella(fixture.path(QStringLiteral("etichette")));
     QByteArray tutte;
@@ -217,13 +217,13 @@ TEST(StampaZpl, APrinterThatIsAPlainFileReceivesEveryLabelOfTheBatch)
 
     // A second batch is a new job: the printer file holds that batch alone.
     std::vector<TBeanSpedizione*> solo{b.get()};
-    ASSERT_TRUE(labels.generaEtichetteSpedizioni(solo, TFormatoStampaEtichetta::ZPL_10x15, true).isOk);
+    ASSERT_TRUE(labels.generaEtichetteSpedizioni(solo, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), true).isOk);
     EXPECT_EQ(leggi(fixture.path(QStringLiteral("stampante.zpl"))), leggi(cartella.filePath(nomeFileZpl(86, QStringLiteral("SDA0000861")))));
 }
 
 TEST(LettereFuoriWinAnsi, LabelsAndManifestsPrintThemAsTheDataHasThem)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     const QString nome = QStringLiteral("Łódź Ørsted Sp. z o.o.");
     auto o = ordineDiProva(87, 1);
     o->cvDbBeanSpedizione.setCvDbdest_nome(nome);

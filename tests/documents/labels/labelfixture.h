@@ -1,28 +1,28 @@
 #pragma once
 
-#include "session/sessionlib.h"
+#include "documents/impostazionidocumenti.h"
+#include "model/beanspedizione.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
 
-// A session whose label folder, manifest folder and printer are files in a
-// temporary folder, with the templates of the source tree.
-class LabelSession {
+// A temporary folder for the labels, the manifests and a printer that is a
+// plain file, with the templates of the source tree.
+class LabelFixture {
 public:
-    explicit LabelSession(const QString& formato = QStringLiteral("A4_4"))
-    {
-        qputenv("CORVANE_TEMPLATES_DIR", CORVANE_TEMPLATES_SOURCE_DIR);
-        auto s = std::make_unique<TSessionLib>();
-        s->pathLdv = m_dir.filePath(QStringLiteral("etichette"));
-        s->pathManifest = m_dir.filePath(QStringLiteral("manifest"));
-        s->urlStampanteZpl = m_dir.filePath(QStringLiteral("stampante.zpl"));
-        s->formatoStampaEtichetta = formato;
-        SetSessionLib(std::move(s));
-    }
-    ~LabelSession() { SetSessionLib(nullptr); }
+    LabelFixture() { qputenv("CORVANE_TEMPLATES_DIR", CORVANE_TEMPLATES_SOURCE_DIR); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    TSessionLib& session() const { return *SessionLib(); }
+    // The settings the labels are printed with: the folder "etichette", the
+    // printer "stampante.zpl", the templates named by CORVANE_TEMPLATES_DIR now.
+    ImpostazioniDocumenti impostazioni(TFormatoStampaEtichetta formato = TFormatoStampaEtichetta::A4_4) const
+    {
+        ImpostazioniDocumenti i;
+        i.formato = formato;
+        i.cartellaEtichette = path(QStringLiteral("etichette"));
+        i.stampanteZpl = path(QStringLiteral("stampante.zpl"));
+        return i;
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -217,7 +217,7 @@ class EtichetteA4AlLimite : public ::testing::TestWithParam<FormatoA4> {};
 TEST_P(EtichetteA4AlLimite, EveryLabelReadsBackWholeInItsOwnArea)
 {
     const FormatoA4 f = GetParam();
-    LabelSession fixture;
+    LabelFixture fixture;
     auto possedute = OrdiniLimite::crea();
     std::vector<TBeanSpedizione*> ordini;
     for (const auto& o : possedute)
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Formati, EtichetteA4AlLimite,
 
 TEST(EtichetteAlLimite, WeightsAsACourierReadsThem)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto ordini = OrdiniLimite::crea();
     struct Caso {
         int ordine;
@@ -451,12 +451,12 @@ class EtichetteZplAlLimite : public ::testing::TestWithParam<FormatoZpl> {};
 TEST_P(EtichetteZplAlLimite, EveryFieldStaysInItsBoxAndEveryBarcodeReadsBack)
 {
     const FormatoZpl f = GetParam();
-    LabelSession fixture;
+    LabelFixture fixture;
     auto possedute = OrdiniLimite::crea();
     std::vector<TBeanSpedizione*> ordini;
     for (const auto& o : possedute)
         ordini.push_back(o.get());
-    const TMxEsito esito = generaEtichetteZpl(ordini, f.formato, false);
+    const TMxEsito esito = generaEtichetteZpl(ordini, fixture.impostazioni(f.formato), false);
     ASSERT_TRUE(esito.isOk) << esito.ResError.toStdString();
 
     const auto lista = etichette(ordini);
@@ -550,12 +550,12 @@ INSTANTIATE_TEST_SUITE_P(Formati, EtichetteZplAlLimite,
 
 TEST(EtichetteZpl, ValuesAreNeverReadForPlaceholdersAndFileNamesAreSafe)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto o = ordineDiProva(61, 1);
     o->cvDbBeanSpedizione.setCvDbdest_nome(QStringLiteral("#barcode2dbig# #SenderCmpy#"));
     o->cvDbBeanSpedizione.listcollo.front()->setCvDbtracking_number(QStringLiteral("../../") + QString(300, u'9'));
     std::vector<TBeanSpedizione*> ordini{o.get()};
-    const TMxEsito e = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    const TMxEsito e = generaEtichetteZpl(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false);
     ASSERT_TRUE(e.isOk) << e.ResError.toStdString();
     const QStringList scritti = QDir(fixture.path(QStringLiteral("etichette"))).entryList(QDir::Files);
     ASSERT_EQ(scritti.size(), 1);
@@ -584,7 +584,7 @@ class ManifestAlLimite : public ::testing::TestWithParam<Manifesto> {};
 TEST_P(ManifestAlLimite, EveryLineWholeWithHeadingsAndPageNumbersOnEveryPage)
 {
     const Manifesto m = GetParam();
-    LabelSession fixture;
+    LabelFixture fixture;
     // Enough orders for a second and a third page.
     std::vector<std::unique_ptr<TBeanSpedizione>> possedute;
     for (int giro = 0; giro < 7; ++giro)
@@ -697,7 +697,7 @@ std::unique_ptr<TBeanSpedizione> ordineOltreILimiti(int id)
 
 TEST(EtichetteAlLimite, ACodeThatDoesNotFitItsSquareFailsItsParcelAndNoLabelPrintsWithoutIt)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto primo = ordineDiProva(70, 1);
     auto lungo = ordineOltreILimiti(71);
     auto terzo = ordineDiProva(72, 1);
@@ -736,7 +736,7 @@ TEST(EtichetteAlLimite, ACodeThatDoesNotFitItsSquareFailsItsParcelAndNoLabelPrin
 
     // ZPL: no file for that parcel (its code would grow over the parcel's
     // barcode), the others saved and sent to the printer.
-    const TMxEsito z = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, true);
+    const TMxEsito z = generaEtichetteZpl(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), true);
     EXPECT_FALSE(z.isOk);
     EXPECT_EQ(z.ResError.toStdString(), attesoErrore.arg(88).toStdString());
     const QDir cartella(fixture.path(QStringLiteral("etichette")));
@@ -749,7 +749,7 @@ TEST(EtichetteAlLimite, ACodeThatDoesNotFitItsSquareFailsItsParcelAndNoLabelPrin
     EXPECT_TRUE(stampato.contains("SDA0000701") && stampato.contains("SDA0000721"));
     EXPECT_FALSE(stampato.contains("SDA0000711"));
     EXPECT_EQ(generaEtichettaZpl(*lungo, *lungo->cvDbBeanSpedizione.listcollo.front(), 1,
-                                 TFormatoStampaEtichetta::ZPL_10x10, false)
+                                 fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x10), false)
                   .ResError.toStdString(),
               attesoErrore.arg(88).toStdString());
 }

@@ -43,13 +43,13 @@ QByteArray fileDelDocumento(const std::vector<TBeanSpedizione*>& ordini, const Q
 TEST(Zpl, DocumentOfTheLimitFixtureMatchesTheReferenceBytes)
 {
     for (const auto formato : {TFormatoStampaEtichetta::ZPL_10x15, TFormatoStampaEtichetta::ZPL_10x10}) {
-        LabelSession fixture;
+        LabelFixture fixture;
         auto possedute = OrdiniLimite::crea();
         std::vector<TBeanSpedizione*> ordini;
         for (auto& o : possedute)
             ordini.push_back(o.get());
         const QString cartella = fixture.path("etichette");
-        ASSERT_TRUE(generaEtichetteZpl(ordini, formato, false).isOk);
+        ASSERT_TRUE(generaEtichetteZpl(ordini, fixture.impostazioni(formato), false).isOk);
         const QByteArray scritti = fileDelDocumento(ordini, cartella);
 
         const QString riferimento = QStringLiteral(CORVANE_FIXTURES_DIR "/zpl/limiti_%1.txt")
@@ -70,21 +70,21 @@ TEST(Zpl, DocumentOfTheLimitFixtureMatchesTheReferenceBytes)
         ASSERT_TRUE(lungo.open(QIODevice::Append));
         lungo.write(QByteArray(5000, 'x'));
         lungo.close();
-        ASSERT_TRUE(generaEtichetteZpl(ordini, formato, false).isOk);
+        ASSERT_TRUE(generaEtichetteZpl(ordini, fixture.impostazioni(formato), false).isOk);
         EXPECT_TRUE(fileDelDocumento(ordini, cartella) == scritti) << "second print over the same files";
     }
 }
 
 TEST(Zpl, OneFilePerParcelWithEveryPlaceholderFilled)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto o = ordineDiProva(41, 2);
     o->cvDbBeanSpedizione.setCvDbmitt_nome(QStringLiteral("Caffè^XZ~JA"));
     o->cvDbBeanSpedizione.setCvDbdest_note(QStringLiteral("Citofonare Verdi"));
     std::vector<TBeanSpedizione*> ordini{o.get()};
 
     TStampaLabelClient labels;
-    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false);
     ASSERT_TRUE(e.isOk) << e.ResError.toStdString();
     EXPECT_TRUE(e.ResInfo.isEmpty());
     EXPECT_FALSE(QFile::exists(fixture.path("stampante.zpl"))) << "print flag off: nothing copied";
@@ -107,15 +107,16 @@ TEST(Zpl, OneFilePerParcelWithEveryPlaceholderFilled)
 
 TEST(Zpl, PrintingCopiesEachLabelToThePrinterPath)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     auto o = ordineDiProva(42, 1);
     std::vector<TBeanSpedizione*> ordini{o.get()};
     TStampaLabelClient labels;
-    ASSERT_TRUE(labels.generaEtichetteSpedizioni(ordini, TFormatoStampaEtichetta::ZPL_10x10, true).isOk);
+    ASSERT_TRUE(labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x10), true).isOk);
     EXPECT_EQ(leggi(fixture.path("stampante.zpl")), leggi(fixture.path("etichette/42_SDA0000421.zpl")));
 
-    fixture.session().urlStampanteZpl.clear();
-    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, TFormatoStampaEtichetta::ZPL_10x10, true);
+    ImpostazioniDocumenti senzaStampante = fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x10);
+    senzaStampante.stampanteZpl.clear();
+    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, senzaStampante, true);
     EXPECT_FALSE(e.isOk);
     EXPECT_TRUE(e.ResError.startsWith(QStringLiteral("Errore di stampa dell'etichetta: "))) << e.ResError.toStdString();
 }
@@ -129,7 +130,7 @@ TEST(Zpl, TemplateChoiceAndFailures)
               QStringLiteral("sda_template_multicollo_servizio_10x15_zefo.zpl"));
     EXPECT_EQ(nomeTemplateZpl(TFormatoStampaEtichetta::A4_4, true), QStringLiteral("sda_template_multicollo_10x15_zefo.zpl"));
 
-    LabelSession fixture;
+    LabelFixture fixture;
     auto valido = ordineDiProva(43, 1);
     aggiungiServizio(*valido, TIdServizioSupplemento::CONSPROG, QStringLiteral("12012"));
     const QStringList righe = valorizzaTemplateZpl(*valido, *valido->cvDbBeanSpedizione.listcollo[0],
@@ -140,24 +141,24 @@ TEST(Zpl, TemplateChoiceAndFailures)
     auto senzaTracking = ordineDiProva(44, 1);
     senzaTracking->cvDbBeanSpedizione.listcollo[0]->cvDbtracking_number.clear();
     std::vector<TBeanSpedizione*> ordini{senzaTracking.get()};
-    ASSERT_TRUE(generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false).isOk);
+    ASSERT_TRUE(generaEtichetteZpl(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false).isOk);
     EXPECT_TRUE(QFile::exists(fixture.path("etichette/44_.zpl")));
 
-    fixture.session().pathLdv.clear();
-    TMxEsito e = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    ImpostazioniDocumenti senzaCartella = fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15);
+    senzaCartella.cartellaEtichette.clear();
+    TMxEsito e = generaEtichetteZpl(ordini, senzaCartella, false);
     EXPECT_FALSE(e.isOk);
     EXPECT_EQ(e.ResError, QStringLiteral("Parametro di archiviazione etichette non configurato"));
 
     qputenv("CORVANE_TEMPLATES_DIR", fixture.path("manca").toUtf8());
-    fixture.session().pathLdv = fixture.path("etichette");
-    e = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    e = generaEtichetteZpl(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false);
     EXPECT_FALSE(e.isOk);
     EXPECT_TRUE(e.ResError.contains(QLatin1String("sda_template_multicollo_10x15_zefo.zpl"))) << e.ResError.toStdString();
 }
 
 TEST(Zpl, PlaceholdersAreCaseSensitiveAndReplacedInOrder)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     QTemporaryDir templates;
     QDir().mkpath(templates.filePath("zpl"));
     QFile t(templates.filePath("zpl/sda_template_multicollo_10x15_zefo.zpl"));
@@ -176,18 +177,19 @@ TEST(Zpl, PlaceholdersAreCaseSensitiveAndReplacedInOrder)
 
 TEST(Zpl, ALabelFolderThatIsAFileFailsEveryParcelWithItsFileName)
 {
-    LabelSession fixture;
+    LabelFixture fixture;
     QFile occupato(fixture.path("etichette"));
     ASSERT_TRUE(occupato.open(QIODevice::WriteOnly));
     occupato.close();
     auto o = ordineDiProva(46, 2);
     std::vector<TBeanSpedizione*> ordini{o.get()};
-    const TMxEsito e = generaEtichetteZpl(ordini, TFormatoStampaEtichetta::ZPL_10x15, false);
+    const TMxEsito e = generaEtichetteZpl(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false);
     EXPECT_FALSE(e.isOk);
     EXPECT_TRUE(e.ResError.startsWith(QStringLiteral("Impossibile scrivere il file ") + fixture.path("etichette/46_SDA0000462.zpl")
                                       + QStringLiteral(": ")))
         << e.ResError.toStdString();
-    const TMxEsito uno = generaEtichettaZpl(*o, *o->cvDbBeanSpedizione.listcollo[0], 1, TFormatoStampaEtichetta::ZPL_10x15, false);
+    const TMxEsito uno = generaEtichettaZpl(*o, *o->cvDbBeanSpedizione.listcollo[0], 1,
+                                            fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false);
     EXPECT_FALSE(uno.isOk);
     EXPECT_TRUE(uno.ResError.contains(QLatin1String("46_SDA0000461.zpl"))) << uno.ResError.toStdString();
 }

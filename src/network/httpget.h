@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/trasferimento.h"
+#include "network/trasferimento.h"
 
 #include <functional>
 

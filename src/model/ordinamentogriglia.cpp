@@ -1,6 +1,44 @@
-#include "ordini/ordinamentogriglia.h"
+#include "model/ordinamentogriglia.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+namespace {
+
+char16_t pieghaAz(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+} // namespace
+
+int confrontaTesto(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = pieghaAz(pa[i]);
+        const char16_t cb = pieghaAz(pb[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return segno(a.size(), b.size());
+}
+
+int confrontaDataOra(double a, double b)
+{
+    return segno(std::llround(a * 86400000.0), std::llround(b * 86400000.0));
+}
+
+int confrontaNumero(double a, double b)
+{
+    const double tolleranza = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    if (std::fabs(a - b) <= tolleranza)
+        return 0;
+    return a < b ? -1 : 1;
+}
 
 void ChiaviTesto::aggiungi(QStringView testo)
 {

@@ -1,4 +1,4 @@
-#include "documents/winansi.h"
+#include "foundation/winansi.h"
 
 #include <array>
 

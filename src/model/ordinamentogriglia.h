@@ -2,6 +2,7 @@
 
 #include "model/beanspedizione.h"
 
+#include <QString>
 #include <QStringView>
 
 #include <algorithm>
@@ -18,6 +19,12 @@ template <class T> int segno(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
+
+// Three-way comparisons of the sort: texts ignore the case of a-z only,
+// date-times compare to the millisecond, numbers within a relative 1e-12.
+int confrontaTesto(const QString& a, const QString& b);
+int confrontaDataOra(double a, double b);
+int confrontaNumero(double a, double b);
 
 template <class ConfrontoRighe> std::vector<int> indiciOrdinatiPerRiga(size_t righe, bool crescente, ConfrontoRighe confronta)
 {

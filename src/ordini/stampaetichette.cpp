@@ -1,4 +1,4 @@
-#include "documents/stampaetichette.h"
+#include "ordini/stampaetichette.h"
 
 #include "documents/stampalabelclient.h"
 #include "foundation/cvllogger.h"
@@ -8,11 +8,6 @@
 #include "session/sessionlib.h"
 
 namespace {
-
-TFormatoStampaEtichetta formatoSessione()
-{
-    return SessionLib() ? SessionLib()->getFormatoStampaEtichetta() : TFormatoStampaEtichetta::A4_4;
-}
 
 void apriSePdf(const TMxEsito& esito)
 {
@@ -33,7 +28,8 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
 
     CvBeanList<TBeanSpedizione>& ordini = *assegnati.listBeanSpedizione;
     TStampaLabelClient labels;
-    const TMxEsito generato = labels.generaEtichetteSpedizioni(puntatoriOrdini(ordini), formatoSessione(), true);
+    const TMxEsito generato =
+        labels.generaEtichetteSpedizioni(puntatoriOrdini(ordini), impostazioniDocumenti(SessionLib()), true);
     if (!generato.isOk)
         return generato;
     apriSePdf(generato);
@@ -68,8 +64,19 @@ TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders)
 {
     Log(QStringLiteral("Ristampa etichette"));
     TStampaLabelClient labels;
-    const TMxEsito esito = labels.generaEtichetteSpedizioni(orders, formatoSessione(), true);
+    const TMxEsito esito = labels.generaEtichetteSpedizioni(orders, impostazioniDocumenti(SessionLib()), true);
     if (esito.isOk)
         apriSePdf(esito);
     return esito;
+}
+
+ImpostazioniDocumenti impostazioniDocumenti(const TSessionLib* session)
+{
+    ImpostazioniDocumenti impostazioni;
+    if (session) {
+        impostazioni.formato = session->getFormatoStampaEtichetta();
+        impostazioni.cartellaEtichette = session->pathLdv;
+        impostazioni.stampanteZpl = session->urlStampanteZpl;
+    }
+    return impostazioni;
 }

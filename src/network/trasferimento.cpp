@@ -1,4 +1,4 @@
-#include "platform/trasferimento.h"
+#include "network/trasferimento.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/curltls.h"
+#include "network/curltls.h"
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>

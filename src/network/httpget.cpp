@@ -1,6 +1,6 @@
-#include "platform/httpget.h"
+#include "network/httpget.h"
 
-#include "platform/curltls.h"
+#include "network/curltls.h"
 
 #include <QFile>
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "documents/impostazionidocumenti.h"
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
 
 #include <cstdint>
 #include <vector>
+
+class TSessionLib;
 
 // Printing labels is a short conversation with the server: it assigns the
 // parcel codes, the client prints from the orders it gets back, opens a PDF,
@@ -14,3 +17,8 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione);
 TMxEsito stampaEtichetta(int32_t idSpedizione);
 // Prints again from the orders on screen; the server is not called.
 TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders);
+
+// What the labels need of the session's settings: the label format and
+// folder, the ZPL printer; the templates of the installation. Without a
+// session: A4 labels, no folder, no printer.
+ImpostazioniDocumenti impostazioniDocumenti(const TSessionLib* session);

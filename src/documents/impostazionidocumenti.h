@@ -1,0 +1,20 @@
+#pragma once
+
+#include "documents/cartellatemplate.h"
+#include "foundation/cvlcostanti.h"
+
+#include <QString>
+
+// What the labels need of the settings, handed in as values by the caller
+// (the order workflow reads them from the session): the documents never read
+// the settings themselves.
+struct ImpostazioniDocumenti {
+    TFormatoStampaEtichetta formato = TFormatoStampaEtichetta::A4_4;
+    // Where labels are written, placeholders ("[documenti]", …) unresolved;
+    // empty when not configured.
+    QString cartellaEtichette;
+    // The ZPL printer: a device, a plain file or "cups:QUEUE".
+    QString stampanteZpl;
+    // The label templates, with a trailing slash.
+    QString cartellaTemplate = CartellaTemplate::cartella();
+};
