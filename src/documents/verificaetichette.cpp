@@ -1,6 +1,7 @@
 #include "documents/verificaetichette.h"
 
 #include <QFile>
+#include <QRect>
 #include <QStringView>
 
 #define ZX_USE_UTF8 1
@@ -102,6 +103,7 @@ struct Letto {
     QRectF box;          // the symbol itself
     double zona = 0;     // its quiet zone, each side
     QString troppoPiccolo; // why it cannot be printed legibly, when it cannot
+    bool margineOccupato = false; // ink inside its quiet zone
 };
 
 bool stessoValore(const Letto& l, const QString& atteso)
@@ -263,6 +265,8 @@ std::optional<Difetto> confronta(const EtichettaAttesa& e, const SimboloAtteso& 
         const QRectF conZona = l.box.adjusted(-zx, -zy, zx, zy);
         if (!area.isEmpty() && !area.adjusted(-tolleranza, -tolleranza, tolleranza, tolleranza).contains(conZona))
             return difetto(e, atteso.tipo, Motivo::FuoriArea);
+        if (l.margineOccupato)
+            return difetto(e, atteso.tipo, Motivo::MargineOccupato);
         return std::nullopt;
     }
     if (piccolo)
@@ -306,8 +310,8 @@ QRectF zonaDaRendere(const SimboloAtteso& s, const EtichettaAttesa& e)
 {
     if (s.zona.isEmpty())
         return e.area.adjusted(-5, -5, 5, 5);
-    const double dx = s.tipo == Simbolo::Code128 ? 12 : 4;
-    const double dy = 4;
+    const double dx = s.tipo == Simbolo::Code128 ? 10 : 2;
+    const double dy = 2;
     return s.zona.adjusted(-dx, -dy, dx, dy);
 }
 
@@ -461,6 +465,48 @@ Bitmap rasterizza(const std::vector<Forma>& forme, int x0, int y0, int w, int h)
     return b;
 }
 
+// Whether the quiet zone of a symbol found in the image holds ink: the bands
+// before and after a Code 128's bars, the frame around a DataMatrix (one
+// pixel off the symbol, which antialiasing and rounding may touch). The part
+// of a zone outside the image is the label area's business.
+bool inchiostroNelMargine(const Bitmap& img, const Letto& l, double zona)
+{
+    std::vector<QRect> bande;
+    const QRect box(int(l.box.left()), int(l.box.top()), int(l.box.width()), int(l.box.height()));
+    const int z = int(std::floor(zona));
+    if (z < 2)
+        return false;
+    const bool orizzontale = box.width() >= box.height();
+    if (l.tipo == Simbolo::Code128 && orizzontale) {
+        bande.push_back(QRect(box.left() - z, box.top(), z - 1, box.height()));
+        bande.push_back(QRect(box.right() + 2, box.top(), z - 1, box.height()));
+    } else if (l.tipo == Simbolo::Code128) {
+        bande.push_back(QRect(box.left(), box.top() - z, box.width(), z - 1));
+        bande.push_back(QRect(box.left(), box.bottom() + 2, box.width(), z - 1));
+    } else {
+        const QRect fuori = box.adjusted(-z, -z, z, z);
+        const QRect dentro = box.adjusted(-1, -1, 1, 1);
+        bande.push_back(QRect(fuori.left(), fuori.top(), fuori.width(), dentro.top() - fuori.top()));
+        bande.push_back(QRect(fuori.left(), dentro.bottom() + 1, fuori.width(), fuori.bottom() - dentro.bottom()));
+        bande.push_back(QRect(fuori.left(), dentro.top(), dentro.left() - fuori.left(), dentro.height()));
+        bande.push_back(QRect(dentro.right() + 1, dentro.top(), fuori.right() - dentro.right(), dentro.height()));
+    }
+    const QRect immagine(0, 0, img.larghezza, img.altezza);
+    for (const QRect& banda : bande) {
+        const QRect b = banda.intersected(immagine);
+        int scuri = 0;
+        for (int y = b.top(); y <= b.bottom(); ++y) {
+            const uint8_t* riga = img.pixel.data() + size_t(y) * size_t(img.larghezza);
+            for (int x = b.left(); x <= b.right(); ++x)
+                scuri += riga[x] < 128;
+        }
+        // A stray pixel is not a mark; a line or a character is.
+        if (scuri > std::max(4, int(b.width() * b.height() / 200)))
+            return true;
+    }
+    return false;
+}
+
 std::vector<Letto> leggiZonaPdf(const std::vector<Forma>& forme, const QRectF& pagina, QRectF zonaMm, int dpi,
                                 Simbolo tipo)
 {
@@ -475,7 +521,9 @@ std::vector<Letto> leggiZonaPdf(const std::vector<Forma>& forme, const QRectF& p
     const Bitmap img = rasterizza(forme, x, y, w, h);
     std::vector<Letto> letti = leggiBitmap(img, {tipo, false, h > w});
     for (Letto& l : letti) {
-        l.zona = zonaDi(l) / pxPerMm;
+        const double zona = zonaDi(l);
+        l.margineOccupato = inchiostroNelMargine(img, l, zona);
+        l.zona = zona / pxPerMm;
         l.box = QRectF((l.box.left() + x) / pxPerMm, (l.box.top() + y) / pxPerMm, l.box.width() / pxPerMm,
                        l.box.height() / pxPerMm);
     }
@@ -661,6 +709,8 @@ QString Difetto::messaggio() const
         return inizio + QStringLiteral(" non porta il codice del collo: si legge \"") + dettaglio + QLatin1Char('"');
     case Motivo::FuoriArea:
         return inizio + QStringLiteral(" è fuori dall'area dell'etichetta (margine bianco compreso)");
+    case Motivo::MargineOccupato:
+        return inizio + QStringLiteral(" ha altri segni nel suo margine bianco");
     case Motivo::DocumentoIlleggibile:
         break;
     }

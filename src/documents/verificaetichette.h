@@ -40,6 +40,7 @@ enum class Motivo {
     TroppoPiccolo,    // modules below what a printer and a scanner can hold
     ValoreDiverso,    // it decodes to another value
     FuoriArea,        // it, or its quiet zone, runs out of the label
+    MargineOccupato,  // lines, text or another symbol inside its quiet zone (sheets)
     DocumentoIlleggibile,
 };
 

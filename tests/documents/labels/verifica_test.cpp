@@ -152,21 +152,41 @@ INSTANTIATE_TEST_SUITE_P(Formati, FoglioA4,
                                            CasoFoglio{"A4_1x3", TFormatoStampaEtichetta::A4_1x3, 3}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
-TEST(VerificaPdf, ABarcodeMovedOutOfItsLabelFails)
+struct CasoModelloPdfGuasto {
+    const char* nome;
+    const char* cartella;
+    Motivo motivo;
+    const char* coda;
+};
+
+class ModelloPdfGuasto : public ::testing::TestWithParam<CasoModelloPdfGuasto> {};
+
+TEST_P(ModelloPdfGuasto, TheParcelBarcodeFailsWithItsReason)
 {
+    const CasoModelloPdfGuasto& caso = GetParam();
     LabelSession sessione;
     auto ordine = ordineDiProva(4101, 1);
     ordine->cvDbBeanSpedizione.setCvDbrif_cliente(QStringLiteral("SP-1-0103"));
     const std::vector<TBeanSpedizione*> p = {ordine.get()};
-    // A template whose parcel barcode starts at 100 mm of a 148.5 mm label.
-    qputenv("CORVANE_TEMPLATES_DIR", CORVANE_FIXTURES_DIR "/verifica/a4_fuori_area");
+    qputenv("CORVANE_TEMPLATES_DIR", QByteArray(CORVANE_FIXTURES_DIR "/verifica/") + caso.cartella);
     const Foglio f = foglio(sessione, p, TFormatoStampaEtichetta::A4_4);
     const auto difetti = verificaPdf(f.pdf, f.attese);
     ASSERT_EQ(difetti.size(), 1u) << righe(difetti);
+    EXPECT_EQ(difetti[0].motivo, caso.motivo);
     EXPECT_EQ(difetti[0].messaggio(),
-              QStringLiteral("Etichetta del collo 1/1 della spedizione SP-1-0103: il codice a barre è fuori "
-                             "dall'area dell'etichetta (margine bianco compreso)"));
+              QStringLiteral("Etichetta del collo 1/1 della spedizione SP-1-0103: il codice a barre ") + QString::fromUtf8(caso.coda));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, ModelloPdfGuasto,
+    ::testing::Values(
+        // The parcel barcode starts at 100 mm of a 148.5 mm label.
+        CasoModelloPdfGuasto{"FuoriDallEtichetta", "a4_fuori_area", Motivo::FuoriArea,
+                             "è fuori dall'area dell'etichetta (margine bianco compreso)"},
+        // A line drawn 5 mm before bars that need 7 mm of white.
+        CasoModelloPdfGuasto{"LineaNelMargine", "a4_margine_occupato", Motivo::MargineOccupato,
+                             "ha altri segni nel suo margine bianco"}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(VerificaPdf, AnUnreadableSheetIsOneFaultAndNoCrash)
 {
