@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -272,9 +271,7 @@ std::optional<Difetto> confronta(const EtichettaAttesa& e, const SimboloAtteso& 
     if (piccolo)
         return difetto(e, atteso.tipo, Motivo::TroppoPiccolo, piccolo->troppoPiccolo);
     if (diverso) {
-        Difetto d = difetto(e, atteso.tipo, Motivo::ValoreDiverso, diverso->valore);
-        d.dettaglio = diverso->valore;
-        return d;
+        return difetto(e, atteso.tipo, Motivo::ValoreDiverso, diverso->valore);
     }
     return difetto(e, atteso.tipo, Motivo::NonSiLegge);
 }
@@ -539,6 +536,7 @@ struct CampoZpl {
     QStringList parametri;    // of the ^BC / ^BX command
     QStringList barra;        // the ^BY in force
     double x = 0, y = 0;      // ^FO plus ^LH, template dots
+    bool daBasso = false;     // ^FT: y is the symbol's bottom edge
     QString dati;
 };
 
@@ -603,6 +601,7 @@ LabelZpl analizza(const QString& testo)
             campo = {};
             campo.x = numero(p, 0, 0) + lhX;
             campo.y = numero(p, 1, 0) + lhY;
+            campo.daBasso = nome == u"FT";
         } else if (nome == u"BC" || nome == u"BX") {
             campo.tipo = nome[1];
             campo.parametri = p;
@@ -637,6 +636,8 @@ Letto disegnaCampo(const CampoZpl& c, double scala, int dpi, const Opzioni& o)
         const bool girato = c.parametri.value(0).trimmed().toUpper() == u"R" || c.parametri.value(0).trimmed().toUpper() == u"B";
         const int lungo = sym->width * moduloPunti;
         l.box = girato ? QRectF(x, y, alto, lungo) : QRectF(x, y, lungo, alto);
+        if (c.daBasso)
+            l.box.translate(0, -l.box.height());
         l.zona = kZonaCode128 * moduloPunti;
         const int zona = int(l.zona);
         Bitmap b(lungo + 2 * zona, alto + 2 * margine);
@@ -669,6 +670,8 @@ Letto disegnaCampo(const CampoZpl& c, double scala, int dpi, const Opzioni& o)
     if (!sym || sym->rows <= 0 || sym->width <= 0)
         return l;
     l.box = QRectF(x, y, sym->width * moduloPunti, sym->rows * moduloPunti);
+    if (c.daBasso)
+        l.box.translate(0, -l.box.height());
     l.zona = kZonaDataMatrix * moduloPunti;
     const int bordo = 4 * moduloPunti;
     Bitmap b(sym->width * moduloPunti + 2 * bordo, sym->rows * moduloPunti + 2 * bordo);
@@ -706,7 +709,7 @@ QString Difetto::messaggio() const
     case Motivo::TroppoPiccolo:
         return inizio + QStringLiteral(" è troppo piccolo alla risoluzione di stampa (") + dettaglio + QLatin1Char(')');
     case Motivo::ValoreDiverso:
-        return inizio + QStringLiteral(" non porta il codice del collo: si legge \"") + dettaglio + QLatin1Char('"');
+        return inizio + QStringLiteral(" si legge \"") + dettaglio + QStringLiteral("\", non il valore di questo collo");
     case Motivo::FuoriArea:
         return inizio + QStringLiteral(" è fuori dall'area dell'etichetta (margine bianco compreso)");
     case Motivo::MargineOccupato:

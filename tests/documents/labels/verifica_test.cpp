@@ -223,6 +223,15 @@ TEST_P(EtichettaZpl, EveryLabelDecodesAtThePrinterDots)
         const auto difetti = verificaZpl(zpl, attesa);
         EXPECT_TRUE(difetti.empty()) << righe(difetti);
     }
+    // A field placed by its bottom edge (^FT) is where the printer puts it.
+    if (GetParam() == TFormatoStampaEtichetta::ZPL_10x15) {
+        QByteArray daBasso = etichette[0].first;
+        ASSERT_TRUE(daBasso.contains("^FO32,916^BY3"));
+        EXPECT_TRUE(verificaZpl(QByteArray(daBasso).replace("^FO32,916^BY3", "^FT32,1116^BY3"), etichette[0].second).empty());
+        const auto sotto = verificaZpl(daBasso.replace("^FO32,916^BY3", "^FT32,1300^BY3"), etichette[0].second);
+        ASSERT_EQ(sotto.size(), 1u) << righe(sotto);
+        EXPECT_EQ(sotto[0].motivo, Motivo::FuoriArea);
+    }
     // Another parcel's values are not this label's.
     EtichettaAttesa altra = etichette[0].second;
     altra.simboli = etichette[1].second.simboli;
