@@ -329,11 +329,32 @@ struct Forma {
 class RaccoltaForme final : public OutputDev {
 public:
     std::vector<Forma> forme;
+    // The characters drawn, as boxes from the baseline up by the font's size:
+    // they are not rasterised, only looked for inside quiet zones.
+    std::vector<QRectF> testi;
 
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
     bool interpretType3Chars() override { return false; }
-    void startPage(int, GfxState*, XRef*) override { forme.clear(); }
+    void startPage(int, GfxState*, XRef*) override
+    {
+        forme.clear();
+        testi.clear();
+    }
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double, double, CharCode, int,
+                  const Unicode* u, int uLen) override
+    {
+        if (uLen == 1 && u && (u[0] == 0x20 || u[0] == 0xA0))
+            return;
+        double x0, y0, x1, y1;
+        state->transform(x, y, &x0, &y0);
+        state->transform(x + dx, y + dy, &x1, &y1);
+        const double corpo = state->getTransformedFontSize();
+        const QRectF box(QPointF(std::min(x0, x1), y0 - 0.7 * corpo), QPointF(std::max(x0, x1), y0 + 0.2 * corpo));
+        if (std::isfinite(box.left()) && std::isfinite(box.right()) && std::isfinite(box.top())
+            && std::isfinite(box.bottom()))
+            testi.push_back(box);
+    }
     void fill(GfxState* state) override { riempimento(state, false); }
     void eoFill(GfxState* state) override { riempimento(state, true); }
     void stroke(GfxState* state) override
@@ -466,7 +487,7 @@ Bitmap rasterizza(const std::vector<Forma>& forme, int x0, int y0, int w, int h)
 // before and after a Code 128's bars, the frame around a DataMatrix (one
 // pixel off the symbol, which antialiasing and rounding may touch). The part
 // of a zone outside the image is the label area's business.
-bool inchiostroNelMargine(const Bitmap& img, const Letto& l, double zona)
+bool inchiostroNelMargine(const Bitmap& img, const std::vector<QRectF>& testi, const Letto& l, double zona)
 {
     std::vector<QRect> bande;
     const QRect box(int(l.box.left()), int(l.box.top()), int(l.box.width()), int(l.box.height()));
@@ -490,6 +511,10 @@ bool inchiostroNelMargine(const Bitmap& img, const Letto& l, double zona)
     }
     const QRect immagine(0, 0, img.larghezza, img.altezza);
     for (const QRect& banda : bande) {
+        for (const QRectF& t : testi) {
+            if (QRectF(banda).contains(t.center()))
+                return true;
+        }
         const QRect b = banda.intersected(immagine);
         int scuri = 0;
         for (int y = b.top(); y <= b.bottom(); ++y) {
@@ -504,11 +529,12 @@ bool inchiostroNelMargine(const Bitmap& img, const Letto& l, double zona)
     return false;
 }
 
-std::vector<Letto> leggiZonaPdf(const std::vector<Forma>& forme, const QRectF& pagina, QRectF zonaMm, int dpi,
+std::vector<Letto> leggiZonaPdf(const RaccoltaForme& pagina, const QRectF& paginaMm, QRectF zonaMm, int dpi,
                                 Simbolo tipo)
 {
+    const std::vector<Forma>& forme = pagina.forme;
     const double pxPerMm = dpi / kMmPerPollice;
-    zonaMm = zonaMm.intersected(pagina);
+    zonaMm = zonaMm.intersected(paginaMm);
     if (zonaMm.isEmpty())
         return {};
     const int x = int(std::floor(zonaMm.left() * pxPerMm));
@@ -519,7 +545,12 @@ std::vector<Letto> leggiZonaPdf(const std::vector<Forma>& forme, const QRectF& p
     std::vector<Letto> letti = leggiBitmap(img, {tipo, false, h > w});
     for (Letto& l : letti) {
         const double zona = zonaDi(l);
-        l.margineOccupato = inchiostroNelMargine(img, l, zona);
+        std::vector<QRectF> testi;
+        for (const QRectF& t : pagina.testi) {
+            if (t.intersects(QRectF(x, y, w, h)))
+                testi.push_back(t.translated(-x, -y));
+        }
+        l.margineOccupato = inchiostroNelMargine(img, testi, l, zona);
         l.zona = zona / pxPerMm;
         l.box = QRectF((l.box.left() + x) / pxPerMm, (l.box.top() + y) / pxPerMm, l.box.width() / pxPerMm,
                        l.box.height() / pxPerMm);
@@ -767,7 +798,7 @@ std::vector<Difetto> verificaPdf(const QByteArray& pdf, const std::vector<Etiche
             const std::pair<QRectF, Simbolo> z{zonaDaRendere(s, e), s.tipo};
             auto it = std::find_if(zone.begin(), zone.end(), [&](const auto& k) { return k.first == z; });
             if (it == zone.end()) {
-                zone.emplace_back(z, esiste ? leggiZonaPdf(raccolta.forme, paginaMm, z.first, opzioni.dpiPdf, s.tipo)
+                zone.emplace_back(z, esiste ? leggiZonaPdf(raccolta, paginaMm, z.first, opzioni.dpiPdf, s.tipo)
                                             : std::vector<Letto>{});
                 it = zone.end() - 1;
             }

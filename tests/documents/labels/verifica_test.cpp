@@ -185,6 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                              "è fuori dall'area dell'etichetta (margine bianco compreso)"},
         // A line drawn 5 mm before bars that need 7 mm of white.
         CasoModelloPdfGuasto{"LineaNelMargine", "a4_margine_occupato", Motivo::MargineOccupato,
+                             "ha altri segni nel suo margine bianco"},
+        // Two letters 1 mm before the bars.
+        CasoModelloPdfGuasto{"TestoNelMargine", "a4_testo_nel_margine", Motivo::MargineOccupato,
                              "ha altri segni nel suo margine bianco"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
