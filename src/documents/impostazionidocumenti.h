@@ -17,4 +17,6 @@ struct ImpostazioniDocumenti {
     QString stampanteZpl;
     // The label templates, with a trailing slash.
     QString cartellaTemplate = CartellaTemplate::cartella();
+    // Every barcode read back before a label is shown or printed.
+    bool verificaEtichette = true;
 };

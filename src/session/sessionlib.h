@@ -39,6 +39,8 @@ public:
     QString urlStampanteZpl;
     QString formatoStampaEtichetta;
     QString formatoStampaManifest;
+    // Every label's barcodes read back before it is shown or printed ([Stampa] verifica_etichette).
+    bool verificaEtichette = true;
     CvBeanList<TCvDbBeanparametro> listDbBeanParametro;
     CvBeanList<TCvDbBeanparametro_cliente> listDbBeanParametroCliente;
     CvBeanList<TCvDbBeanlocalita> listDbBeanlocalita;

@@ -158,3 +158,19 @@ TEST_F(ManagerParametriTest, nothingToStoreOnTheServerIsASuccessWithoutCall)
 }
 
 } // namespace
+
+// The label check is on unless the settings file turns it off with "0".
+TEST_F(ManagerParametriTest, labelCheckIsOnUnlessTurnedOff)
+{
+    const struct {
+        const char* stampa;
+        bool attesa;
+    } casi[] = {{"", true}, {"verifica_etichette=1\n", true}, {"verifica_etichette=\n", true},
+                {"verifica_etichette=0\n", false}, {"verifica_etichette= 0 \n", false}};
+    for (const auto& caso : casi) {
+        s().verificaEtichette = !caso.attesa;
+        docs.writeIni(QStringLiteral("[Stampa]\nformato_etichetta=A4_4\n") + QString::fromLatin1(caso.stampa));
+        ASSERT_TRUE(manager.LoadParametriDaIniFile().isOk);
+        EXPECT_EQ(s().verificaEtichette, caso.attesa) << caso.stampa;
+    }
+}

@@ -44,7 +44,7 @@
 ^FO24,640^A0N,22,20^FB480,1,0,L^FDCollo mittente #codice_collo_mittente#^FS
 ^FO24,668^A0N,22,20^FB480,1,0,L^FDPeso #Weigth# kg^FS
 ^FX Codice a barre del collo^FS
-^FO24,916^BY3,3^BCN,200,N,N,N^FD#codice_collo_corrispondente#^FS
+^FO32,916^BY3,3^BCN,200,N,N,N^FD#codice_collo_corrispondente#^FS
 ^FO24,1126^A0N,34,30^FB764,1,0,L^FD#codice_collo_corrispondente#^FS
 ^PQ1,0,1,Y
 ^XZ

@@ -48,7 +48,7 @@
 ^FO24,744^BY2,3^BCN,100,N,N,N^FD#BarcodeServizioConsegnaGiornoDefinito#^FS
 ^FO24,852^A0N,34,30^FB480,1,0,L^FD#BarcodeServizioConsegnaGiornoDefinito#^FS
 ^FX Codice a barre del collo^FS
-^FO24,916^BY3,3^BCN,200,N,N,N^FD#codice_collo_corrispondente#^FS
+^FO32,916^BY3,3^BCN,200,N,N,N^FD#codice_collo_corrispondente#^FS
 ^FO24,1126^A0N,34,30^FB764,1,0,L^FD#codice_collo_corrispondente#^FS
 ^PQ1,0,1,Y
 ^XZ
