@@ -246,6 +246,36 @@ private slots:
         QVERIFY2(login.LabelMessaggio->text().isEmpty() || accede, qPrintable(login.LabelMessaggio->text()));
     }
 
+    // The customer code as the operator types it, in lower case or with
+    // blanks around it, is the customer the main window opens on.
+    void codiceClienteDigitato_data()
+    {
+        QTest::addColumn<QString>("tasti");
+        QTest::newRow("minuscolo") << QStringLiteral("T:orvalis");
+        QTest::newRow("con spazi") << QStringLiteral("Space T:Orvalis Space");
+    }
+
+    void codiceClienteDigitato()
+    {
+        QFETCH(QString, tasti);
+        TLoginForm login;
+        QVERIFY(login.InizializzaSessioneNonAutenticata({}));
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QCOMPARE(QApplication::focusWidget(), login.EditCodiceCliente);
+        QString cliente;
+        QTimer::singleShot(0, [&] {
+            TMainForm* mf = finestraPrincipale();
+            QVERIFY(mf);
+            cliente = mf->findChild<ComboEditCliente*>(QStringLiteral("ComboEditCliente"))->lineEdit()->text();
+            mf->MenuItemChiudiClick();
+        });
+        premi(tasti + QStringLiteral(" Tab T:demo Tab T:demo2026 Return"));
+        QCOMPARE(cliente, kOrvalis);
+        QVERIFY(m_documenti->ini().contains(QStringLiteral("cod_cliente_default=ORVALIS")));
+    }
+
     // The focused "Log in" shows a ring: the button looks different with the focus.
     void loginAnelloDiFuoco()
     {
