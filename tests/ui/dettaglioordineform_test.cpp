@@ -8,17 +8,8 @@ class DettaglioOrdineFormTest : public QObject, public BancoModuli {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        avviaBanco();
-        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
-    }
-
-    void cleanup()
-    {
-        CvlLogger::LogEnd();
-        chiudiBanco();
-    }
+    void init() { avviaModuli(); }
+    void cleanup() { chiudiModuli(); }
 
     // The detail form of a new order: only the changed field is assigned;
     // saving stores it and the grid shows the saved value.

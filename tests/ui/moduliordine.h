@@ -132,6 +132,20 @@ inline bool nessunaSelezioneAltrove(QWidget* finestra, QWidget* tranne)
 
 class BancoModuli : public BancoFinestre {
 protected:
+    // For init: the fixture and the main window of ORVALIS, where "Nuovo" opens the form.
+    void avviaModuli()
+    {
+        avviaBanco();
+        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
+    }
+
+    // For cleanup: the log closed as the client closes it, then the fixture.
+    void chiudiModuli()
+    {
+        CvlLogger::LogEnd();
+        chiudiBanco();
+    }
+
     // A new order typed on the delivery side: name, address, and the
     // postcode chosen with Enter from its one suggestion.
     static void compilaConsegna(TOrdineForm& f, const QString& nome, const QString& rif)

@@ -9,17 +9,8 @@ class OrdineFormTest : public QObject, public BancoModuli {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        avviaBanco();
-        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
-    }
-
-    void cleanup()
-    {
-        CvlLogger::LogEnd();
-        chiudiBanco();
-    }
+    void init() { avviaModuli(); }
+    void cleanup() { chiudiModuli(); }
 
     // "Nuovo" opens the form with the customer's default sender; the order
     // typed in is saved with weight 0 and shows in "Nuovi ordini".

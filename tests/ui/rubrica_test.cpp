@@ -7,17 +7,8 @@ class RubricaTest : public QObject, public BancoModuli {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        avviaBanco();
-        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
-    }
-
-    void cleanup()
-    {
-        CvlLogger::LogEnd();
-        chiudiBanco();
-    }
+    void init() { avviaModuli(); }
+    void cleanup() { chiudiModuli(); }
 
     // "Modifica" in both books, through the windows against the dev server:
     // the entry is found by the id the form sends and the change is listed.
