@@ -167,6 +167,9 @@ std::string TDevActions::run(const std::string& body, const std::string& peer, F
                 if (!decodifica.isOk)
                     return fallisci(int(TCodiciErrore::BAD_REQUEST), decodifica.ResError.left(300));
             }
+        } catch (const CvlLimiteSuperato& e) {
+            // Named as a JSON request's limits are.
+            return fallisci(int(TCodiciErrore::BAD_REQUEST), QString::fromUtf8(e.what()).left(300));
         } catch (const CvlDecodeError& e) {
             return fallisci(int(TCodiciErrore::BAD_REQUEST),
                             QStringLiteral("Errore nella decodifica: ") + QString::fromUtf8(e.what()).left(300));

@@ -6,15 +6,15 @@ void CvlStream::throwTruncated(qsizetype n) const
                          + ", disponibili " + std::to_string(remaining()));
 }
 
-void CvlStream::throwTroppiElementi(int32_t n) const
+void CvlStream::throwTroppiElementi(int32_t n, const char* lista) const
 {
-    throw CvlDecodeError("troppi elementi in una lista: " + std::to_string(n) + " (massimo "
-                         + std::to_string(m_maxPerLista) + ")");
+    throw CvlLimiteSuperato("Troppi elementi in " + std::string(lista) + ": " + std::to_string(n) + " (massimo "
+                            + std::to_string(m_maxPerLista) + ")");
 }
 
 void CvlStream::throwTroppiBean() const
 {
-    throw CvlDecodeError("richiesta troppo complessa: più di " + std::to_string(m_beanTotali) + " oggetti");
+    throw CvlLimiteSuperato("Richiesta troppo complessa: più di " + std::to_string(m_beanTotali) + " oggetti");
 }
 
 void CvlStream::writeStringUtf8(const QString& text)

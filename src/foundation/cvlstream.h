@@ -20,6 +20,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A sound stream that asks to build more than its reader allows.
+class CvlLimiteSuperato : public CvlDecodeError {
+public:
+    using CvlDecodeError::CvlDecodeError;
+};
+
 // Growable in-memory byte stream with a read position. Writes append at the
 // end; reads consume from the position and never go past the end.
 class CvlStream {
@@ -115,10 +121,10 @@ public:
         m_beanRestanti = totali;
         m_beanTotali = totali;
     }
-    void riservaBean(int32_t n)
+    void riservaBean(int32_t n, const char* lista)
     {
         if (n > m_maxPerLista) [[unlikely]]
-            throwTroppiElementi(n);
+            throwTroppiElementi(n, lista);
         m_beanRestanti -= n;
         if (m_beanRestanti < 0) [[unlikely]]
             throwTroppiBean();
@@ -131,7 +137,7 @@ private:
             throwTruncated(n);
     }
     [[noreturn, gnu::cold, gnu::noinline]] void throwTruncated(qsizetype n) const;
-    [[noreturn, gnu::cold, gnu::noinline]] void throwTroppiElementi(int32_t n) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void throwTroppiElementi(int32_t n, const char* lista) const;
     [[noreturn, gnu::cold, gnu::noinline]] void throwTroppiBean() const;
     template <class T> void writeLittle(T v)
     {

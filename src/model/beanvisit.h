@@ -322,30 +322,30 @@ public:
             read(b);
     }
     // Presence byte 0 makes the member absent.
-    template <class B> void parent(const char*, std::unique_ptr<B>& p)
+    template <class B> void parent(const char* nome, std::unique_ptr<B>& p)
     {
         if (m_s.readByte() == 0) {
             p.reset();
             return;
         }
-        m_s.riservaBean(1);
+        m_s.riservaBean(1, nome);
         if (!p)
             p = makeForReading<B>();
         read(*p);
     }
     // A negative count keeps the list the bean already has.
-    template <class B> void childList(const char*, CvBeanList<B>& l)
+    template <class B> void childList(const char* nome, CvBeanList<B>& l)
     {
         const int32_t n = m_s.readInt32();
         if (n < 0)
             return;
-        readElements(l, n);
+        readElements(l, n, nome);
     }
     // A count of 0 or less gives an empty list.
-    template <class B> void list(const char*, CvBeanList<B>& l)
+    template <class B> void list(const char* nome, CvBeanList<B>& l)
     {
         const int32_t n = m_s.readInt32();
-        readElements(l, n < 0 ? 0 : n);
+        readElements(l, n < 0 ? 0 : n, nome);
     }
     template <class B> void list(const char* n, CvLendable<CvBeanList<B>>& l) { list(n, *l); }
     void intList(const char*, std::vector<int32_t>& l)
@@ -368,11 +368,11 @@ private:
         CvlStream::DepthGuard guard(m_s);
         visitWire(b, *this);
     }
-    template <class B> void readElements(CvBeanList<B>& l, int32_t n)
+    template <class B> void readElements(CvBeanList<B>& l, int32_t n, const char* nome)
     {
         if (n > m_s.remaining())
             throw CvlDecodeError("numero di elementi eccessivo (" + std::to_string(n) + ")");
-        m_s.riservaBean(n);
+        m_s.riservaBean(n, nome);
         CvBeanList<B> fresh;
         fresh.reserve(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {

@@ -44,11 +44,14 @@ int TSessionLib::setCliente(const QString& codiceCliente)
     indiceClienteCorrente = -1;
     if (!beanUtente)
         return 0;
+    const QString cercato = codiceCliente.trimmed();
+    if (cercato.isEmpty())
+        return 0;
     const auto& clienti = beanUtente->listClienti;
     for (size_t i = 0; i < clienti.size(); ++i) {
         // Typed at login or pasted: surrounding blanks and the case of the
         // letters do not make another customer.
-        if (clienti[i]->cvDbcod_cliente.trimmed().compare(codiceCliente.trimmed(), Qt::CaseInsensitive) == 0) {
+        if (clienti[i]->cvDbcod_cliente.trimmed().compare(cercato, Qt::CaseInsensitive) == 0) {
             indiceClienteCorrente = static_cast<int32_t>(i);
             break;
         }

@@ -396,9 +396,9 @@ TEST(DevServerLimiti, BinaryRequestsAreBoundedBeforeTheirListsAreBuilt)
         int colli;
         const char* motivo;
     } casi[] = {
-        {"15.000 ordini vuoti", 15000, 0, "troppi elementi in una lista: 15000 (massimo 10000)"},
-        {"un ordine da 12.000 colli", 1, 12000, "troppi elementi in una lista: 12000"},
-        {"3 ordini da 8.000 colli", 3, 8000, "più di 20000 oggetti"},
+        {"15.000 ordini vuoti", 15000, 0, "Troppi elementi in listBeanSpedizione: 15000 (massimo 10000)"},
+        {"un ordine da 12.000 colli", 1, 12000, "Troppi elementi in listcollo: 12000 (massimo 10000)"},
+        {"3 ordini da 8.000 colli", 3, 8000, "Richiesta troppo complessa: più di 20000 oggetti"},
     };
     for (const auto& c : casi) {
         const auto resp = inserisci(server.baseUrl(), corpo(c.ordini, c.colli));

@@ -56,7 +56,9 @@ std::unique_ptr<TSessionLib> sessioneConDueClienti()
     return s;
 }
 
-TEST(SessionLib, setClienteMatchesTheExactCode)
+// Typed at login or pasted: the case of the letters and blanks around the
+// code do not make another customer.
+TEST(SessionLib, setClienteMatchesTheCodeWhateverItsCase)
 {
     const struct {
         const char* codice;
@@ -67,8 +69,11 @@ TEST(SessionLib, setClienteMatchesTheExactCode)
     } cases[] = {
         {"ORVALIS", 1, "ORVALIS", 12, "Orvalis spa"},
         {"ALFA", 0, "ALFA", 11, "Alfa srl"},
-        {"orvalis", -1, "", 0, ""}, // differs only in case
+        {"orvalis", 1, "ORVALIS", 12, "Orvalis spa"},
+        {" Alfa\t", 0, "ALFA", 11, "Alfa srl"},
+        {"ORVALI", -1, "", 0, ""},
         {"", -1, "", 0, ""},
+        {"  ", -1, "", 0, ""},
         {"NESSUNO", -1, "", 0, ""},
     };
     auto s = sessioneConDueClienti();
