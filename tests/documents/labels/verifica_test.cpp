@@ -48,7 +48,7 @@ struct Foglio {
     std::vector<EtichettaAttesa> attese;
 };
 
-Foglio foglio(const LabelSession& s, const std::vector<TBeanSpedizione*>& ordini, TFormatoStampaEtichetta formato)
+Foglio foglio(const LabelFixture& s, const std::vector<TBeanSpedizione*>& ordini, TFormatoStampaEtichetta formato)
 {
     const QString nome = s.path(QStringLiteral("foglio.pdf"));
     TStampaLabelClient client;
@@ -64,18 +64,18 @@ std::string righe(const std::vector<Difetto>& difetti)
 }
 
 // The ZPL labels of these orders as the label code writes them, one per parcel.
-std::vector<std::pair<QByteArray, EtichettaAttesa>> labelZpl(const LabelSession& s,
+std::vector<std::pair<QByteArray, EtichettaAttesa>> labelZpl(const LabelFixture& s,
                                                              const std::vector<TBeanSpedizione*>& ordini,
                                                              TFormatoStampaEtichetta formato)
 {
-    const TMxEsito esito = generaEtichetteZpl(ordini, formato, false);
+    const TMxEsito esito = generaEtichetteZpl(ordini, s.impostazioni(formato), false);
     EXPECT_TRUE(esito.isOk) << esito.ResError.toStdString();
     std::vector<std::pair<QByteArray, EtichettaAttesa>> out;
     for (const auto* o : ordini) {
         int n = 0;
         for (const auto& c : o->cvDbBeanSpedizione.listcollo) {
             ++n;
-            const QString file = QDir(s.session().pathLdv)
+            const QString file = QDir(s.impostazioni().cartellaEtichette)
                                      .filePath(nomeFileZpl(o->cvDbBeanSpedizione.cvDbid_spedizione, c->cvDbtracking_number));
             out.emplace_back(leggiFile(file), etichettaZpl(*o, *c, n));
         }
@@ -104,7 +104,7 @@ class FoglioA4 : public ::testing::TestWithParam<CasoFoglio> {};
 TEST_P(FoglioA4, EveryBarcodeOfEveryLabelDecodesToItsParcelInsideItsSlot)
 {
     const CasoFoglio& caso = GetParam();
-    LabelSession sessione;
+    LabelFixture sessione;
     const auto ordini = OrdiniLimite::crea();
     const auto p = puntatori(ordini);
     const Foglio f = foglio(sessione, p, caso.formato);
@@ -120,7 +120,7 @@ TEST_P(FoglioA4, EveryBarcodeOfEveryLabelDecodesToItsParcelInsideItsSlot)
 TEST_P(FoglioA4, ASymbolCountsOnlyInItsOwnSlotAndWithItsOwnValue)
 {
     const CasoFoglio& caso = GetParam();
-    LabelSession sessione;
+    LabelFixture sessione;
     const auto ordini = OrdiniLimite::crea();
     const Foglio f = foglio(sessione, puntatori(ordini), caso.formato);
     ASSERT_GE(f.attese.size(), 4u);
@@ -164,7 +164,7 @@ class ModelloPdfGuasto : public ::testing::TestWithParam<CasoModelloPdfGuasto> {
 TEST_P(ModelloPdfGuasto, TheParcelBarcodeFailsWithItsReason)
 {
     const CasoModelloPdfGuasto& caso = GetParam();
-    LabelSession sessione;
+    LabelFixture sessione;
     auto ordine = ordineDiProva(4101, 1);
     ordine->cvDbBeanSpedizione.setCvDbrif_cliente(QStringLiteral("SP-1-0103"));
     const std::vector<TBeanSpedizione*> p = {ordine.get()};
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VerificaPdf, AnUnreadableSheetIsOneFaultAndNoCrash)
 {
-    LabelSession sessione;
+    LabelFixture sessione;
     auto ordine = ordineDiProva(4102, 2);
     const std::vector<TBeanSpedizione*> p = {ordine.get()};
     const Foglio f = foglio(sessione, p, TFormatoStampaEtichetta::A4_4);
@@ -217,7 +217,7 @@ class EtichettaZpl : public ::testing::TestWithParam<TFormatoStampaEtichetta> {}
 
 TEST_P(EtichettaZpl, EveryLabelDecodesAtThePrinterDots)
 {
-    LabelSession sessione(QStringLiteral("ZPL"));
+    LabelFixture sessione;
     const auto ordini = OrdiniLimite::crea();
     const auto etichette = labelZpl(sessione, puntatori(ordini), GetParam());
     ASSERT_EQ(int(etichette.size()), colliTotali(puntatori(ordini)));
@@ -263,7 +263,7 @@ class ModelloZplGuasto : public ::testing::TestWithParam<CasoModelloGuasto> {};
 TEST_P(ModelloZplGuasto, IsRefusedForEveryParcelWithItsReason)
 {
     const CasoModelloGuasto& caso = GetParam();
-    LabelSession sessione(QStringLiteral("ZPL"));
+    LabelFixture sessione;
     qputenv("CORVANE_TEMPLATES_DIR", QByteArray(CORVANE_FIXTURES_DIR "/verifica/") + caso.cartella);
     auto ordini = OrdiniLimite::crea();
     std::erase_if(ordini, [](const auto& o) { return !senzaServizioConsegna(*o); });
