@@ -9,7 +9,6 @@
 #include "documents/etichettezpl.h"
 #include "documents/stampalabelclient.h"
 #include "documents/verificaetichette.h"
-#include "session/sessionlib.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,14 +63,15 @@ struct Ambiente {
     QTemporaryDir cartella;
     CvBeanList<TBeanSpedizione> lista = ordini();
     std::vector<TBeanSpedizione*> vista = puntatoriOrdini(lista);
-    Ambiente()
+    Ambiente() { qputenv("CORVANE_TEMPLATES_DIR", CORVANE_SOURCE_DIR "/data/templates"); }
+    // The labels' settings: ZPL written to the temporary folder.
+    ImpostazioniDocumenti impostazioni(TFormatoStampaEtichetta formato) const
     {
-        qputenv("CORVANE_TEMPLATES_DIR", CORVANE_SOURCE_DIR "/data/templates");
-        auto session = std::make_unique<TSessionLib>();
-        session->pathLdv = cartella.path();
-        SetSessionLib(std::move(session));
+        ImpostazioniDocumenti i;
+        i.formato = formato;
+        i.cartellaEtichette = cartella.path();
+        return i;
     }
-    ~Ambiente() { SetSessionLib(nullptr); }
 };
 
 void perEtichetta(benchmark::State& state, int etichette)
@@ -118,7 +118,7 @@ BENCHMARK(BM_VerificaA4_1x3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 void BM_VerificaZpl10x15(benchmark::State& state)
 {
     Ambiente a;
-    if (!generaEtichetteZpl(a.vista, TFormatoStampaEtichetta::ZPL_10x15, false).isOk) {
+    if (!generaEtichetteZpl(a.vista, a.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false).isOk) {
         state.SkipWithError("etichette non generate");
         return;
     }
