@@ -264,6 +264,7 @@ private slots:
         login.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&login));
         QCOMPARE(QApplication::focusWidget(), login.EditCodiceCliente);
+        premi(tasti + QStringLiteral(" Tab T:demo Tab T:demo2026"));
         QString cliente;
         QTimer::singleShot(0, [&] {
             TMainForm* mf = finestraPrincipale();
@@ -271,7 +272,7 @@ private slots:
             cliente = mf->findChild<ComboEditCliente*>(QStringLiteral("ComboEditCliente"))->lineEdit()->text();
             mf->MenuItemChiudiClick();
         });
-        premi(tasti + QStringLiteral(" Tab T:demo Tab T:demo2026 Return"));
+        premi(QStringLiteral("Return"));
         QCOMPARE(cliente, kOrvalis);
         QVERIFY(m_documenti->ini().contains(QStringLiteral("cod_cliente_default=ORVALIS")));
     }
