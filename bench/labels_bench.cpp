@@ -63,7 +63,8 @@ void etichette(benchmark::State& state, TFormatoStampaEtichetta formato)
         if (!e.isOk)
             state.SkipWithError(e.ResError.toStdString().c_str());
     }
-    state.counters["etichette_al_secondo"] = benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["etichette_al_secondo"] =
+        benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_EtichetteA4_4(benchmark::State& state)

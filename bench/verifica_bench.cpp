@@ -50,7 +50,8 @@ CvBeanList<TBeanSpedizione> ordini()
         for (int k = 0; k < kColli; ++k) {
             auto c = std::make_unique<TCvDbBeancollo>();
             c->setCvDbid_collo(i * kColli + k);
-            c->setCvDbtracking_number(QStringLiteral("6000000%1%2").arg(i, 6, 10, QLatin1Char('0')).arg(k, 3, 10, QLatin1Char('0')));
+            c->setCvDbtracking_number(
+                QStringLiteral("6000000%1%2").arg(i, 6, 10, QLatin1Char('0')).arg(k, 3, 10, QLatin1Char('0')));
             c->setCvDbpeso(2.125);
             s.listcollo.push_back(std::move(c));
         }
@@ -76,9 +77,8 @@ struct Ambiente {
 
 void perEtichetta(benchmark::State& state, int etichette)
 {
-    state.counters["ms_per_etichetta"] =
-        benchmark::Counter(double(etichette) * double(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_etichetta"] = benchmark::Counter(double(etichette) * double(state.iterations()) / 1000.0,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void foglio(benchmark::State& state, TFormatoStampaEtichetta formato)
@@ -126,7 +126,8 @@ void BM_VerificaZpl10x15(benchmark::State& state)
     for (const auto* o : a.vista) {
         int n = 0;
         for (const auto& c : o->cvDbBeanSpedizione.listcollo) {
-            QFile f(QDir(a.cartella.path()).filePath(nomeFileZpl(o->cvDbBeanSpedizione.cvDbid_spedizione, c->cvDbtracking_number)));
+            QFile f(QDir(a.cartella.path())
+                        .filePath(nomeFileZpl(o->cvDbBeanSpedizione.cvDbid_spedizione, c->cvDbtracking_number)));
             if (!f.open(QIODevice::ReadOnly)) {
                 state.SkipWithError("etichetta mancante");
                 return;

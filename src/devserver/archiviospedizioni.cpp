@@ -23,7 +23,8 @@ struct TLookup {
     std::map<int, std::unique_ptr<TCvDbBeanaccount_corriere>> account;
     std::map<int, std::unique_ptr<TCvDbBeancliente>> clienti;
 
-    template <class B> static void carica(TSqliteDb& db, std::map<int, std::unique_ptr<B>>& into)
+    template <class B>
+    static void carica(TSqliteDb& db, std::map<int, std::unique_ptr<B>>& into)
     {
         for (auto& r : selectRows<B>(db, TWhere{})) {
             auto refs = columnsOf(*r);
@@ -73,13 +74,18 @@ void aggiungiCondizioneAggiuntiva(TWhere& w, const QString& testo)
     constexpr qsizetype kMaxLunghezza = 1000;
     constexpr qsizetype kMaxTermini = 20;
     if (t.size() > kMaxLunghezza)
-        rifiuto(QStringLiteral("Condizione aggiuntiva troppo lunga (%1 caratteri, massimo %2)").arg(t.size()).arg(kMaxLunghezza));
-    thread_local const QRegularExpression separatore(QStringLiteral("\\s+AND\\s+"), QRegularExpression::CaseInsensitiveOption);
+        rifiuto(QStringLiteral("Condizione aggiuntiva troppo lunga (%1 caratteri, massimo %2)")
+                    .arg(t.size())
+                    .arg(kMaxLunghezza));
+    thread_local const QRegularExpression separatore(QStringLiteral("\\s+AND\\s+"),
+                                                     QRegularExpression::CaseInsensitiveOption);
     thread_local const QRegularExpression termine(
         QStringLiteral("^\\s*s\\.id_spedizione_stato\\s*(=|<>|!=|<=|>=|<|>)\\s*(-?\\d{1,9})\\s*$"));
     const QStringList parti = t.split(separatore);
     if (parti.size() > kMaxTermini)
-        rifiuto(QStringLiteral("Condizione aggiuntiva con troppi termini (%1, massimo %2)").arg(parti.size()).arg(kMaxTermini));
+        rifiuto(QStringLiteral("Condizione aggiuntiva con troppi termini (%1, massimo %2)")
+                    .arg(parti.size())
+                    .arg(kMaxTermini));
     for (const QString& parte : parti) {
         const auto m = termine.match(parte);
         if (!m.hasMatch())
@@ -128,9 +134,9 @@ CvBeanList<TBeanSpedizione> caricaSpedizioni(TSqliteDb& db, const TWhere& where,
     if (righe.empty())
         return out;
     TLookup lookup(db);
-    auto colli = selectRowsFrom<TCvDbBeancollo>(db, "c",
-                                                "spedizione AS s JOIN collo AS c ON c.id_spedizione = s.id_spedizione",
-                                                where, "s.id_spedizione, c.id_collo");
+    auto colli =
+        selectRowsFrom<TCvDbBeancollo>(db, "c", "spedizione AS s JOIN collo AS c ON c.id_spedizione = s.id_spedizione",
+                                       where, "s.id_spedizione, c.id_collo");
     auto servizi = selectRowsFrom<TCvDbBeanspedizione_servizio_supplemento>(
         db, "v", "spedizione AS s JOIN spedizione_servizio_supplemento AS v ON v.id_spedizione = s.id_spedizione",
         where, "s.id_spedizione, v.id_spedizione_servizio_supplemento");
@@ -215,7 +221,8 @@ TWhere whereSpedizioni(const TDevActions::Utente& u, TCvDbBeanFiltrospedizione& 
 void controllaColli(const TCvDbBeanspedizione& s)
 {
     if (s.assignedn_colli && (s.cvDbn_colli < 0 || s.cvDbn_colli > TDevActions::kMaxColli))
-        rifiuto(QStringLiteral("Numero colli non valido: %1 (massimo %2)").arg(s.cvDbn_colli).arg(TDevActions::kMaxColli));
+        rifiuto(
+            QStringLiteral("Numero colli non valido: %1 (massimo %2)").arg(s.cvDbn_colli).arg(TDevActions::kMaxColli));
 }
 
 std::unique_ptr<TCvDbBeanspedizione> spedizioneDellUtente(TSqliteDb& db, const TDevActions::Utente& u, int id)
@@ -259,8 +266,8 @@ int inserisciSpedizione(TSqliteDb& db, const TDevActions::Utente& u, TBeanSpediz
     return id;
 }
 
-std::unique_ptr<TCvDbBeanspedizione> aggiornaSpedizione(TSqliteDb& db, const TDevActions::Utente& u,
-                                                        TBeanSpedizione& o, bool sostituisciServizi)
+std::unique_ptr<TCvDbBeanspedizione> aggiornaSpedizione(TSqliteDb& db, const TDevActions::Utente& u, TBeanSpedizione& o,
+                                                        bool sostituisciServizi)
 {
     auto& s = o.cvDbBeanSpedizione;
     // The key names the row whether or not it is marked as assigned: the
@@ -308,7 +315,8 @@ void assegnaCodici(TSqliteDb& db, TCvDbBeanspedizione& s)
     const int esistenti = int(cnt.columnInt(0));
     // Rows written before the limit existed may hold any count.
     if (s.cvDbn_colli > TDevActions::kMaxColli)
-        rifiuto(QStringLiteral("Numero colli non valido: %1 (massimo %2)").arg(s.cvDbn_colli).arg(TDevActions::kMaxColli));
+        rifiuto(
+            QStringLiteral("Numero colli non valido: %1 (massimo %2)").arg(s.cvDbn_colli).arg(TDevActions::kMaxColli));
     const int colli = std::max(1, s.cvDbn_colli);
     for (int i = esistenti + 1; i <= colli; ++i) {
         TCvDbBeancollo c;
@@ -332,7 +340,8 @@ std::vector<int> idColliDi(TSqliteDb& db, int idSpedizione)
 
 QString parametroCliente(TSqliteDb& db, int idCliente, const char* sezione, const char* nome)
 {
-    auto st = db.prepare("SELECT valore FROM parametro_cliente WHERE id_cliente = ? AND sezione = ? AND nome_parametro = ?");
+    auto st =
+        db.prepare("SELECT valore FROM parametro_cliente WHERE id_cliente = ? AND sezione = ? AND nome_parametro = ?");
     st.bindInt(1, idCliente);
     st.bindText(2, QLatin1String(sezione));
     st.bindText(3, QLatin1String(nome));

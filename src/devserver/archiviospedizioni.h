@@ -19,7 +19,8 @@ constexpr int kCorriereSda = 1;
 
 // A lookup row copied into every order of a list: the column lists are kept
 // between calls.
-template <class B> void copiaColonne(const B& src, B& dst)
+template <class B>
+void copiaColonne(const B& src, B& dst)
 {
     thread_local std::vector<cvstore::ColumnRef> from;
     thread_local std::vector<cvstore::ColumnRef> to;
@@ -37,7 +38,8 @@ template <class B> void copiaColonne(const B& src, B& dst)
 }
 
 // A parent row of a bean, created when the bean has none yet.
-template <class P> P& parente(std::unique_ptr<P>& p)
+template <class P>
+P& parente(std::unique_ptr<P>& p)
 {
     if (!p)
         p = std::make_unique<P>();
@@ -45,7 +47,8 @@ template <class P> P& parente(std::unique_ptr<P>& p)
 }
 
 // A list of a request, within what the client ever sends in one call.
-template <class L> void controllaLista(const L& lista, const char* cosa)
+template <class L>
+void controllaLista(const L& lista, const char* cosa)
 {
     if (lista.size() > TDevActions::kMaxElementi)
         rifiuto(QStringLiteral("Troppi elementi in %1: %2 (massimo %3)")
@@ -56,7 +59,8 @@ template <class L> void controllaLista(const L& lista, const char* cosa)
 
 // A new row's customer: the one given, which must be one of the user's, or
 // the user's only customer when none is given. `riga` names the row in the refusal.
-template <class B> void clienteDellaNuovaRiga(const TDevActions::Utente& u, B& b, const char* riga)
+template <class B>
+void clienteDellaNuovaRiga(const TDevActions::Utente& u, B& b, const char* riga)
 {
     if (!b.assignedid_cliente) {
         if (u.clienti.size() != 1)
@@ -85,8 +89,8 @@ std::unique_ptr<TCvDbBeanspedizione> spedizioneDellUtente(TSqliteDb& db, const T
 // Stores a new order with its services; returns its id.
 int inserisciSpedizione(TSqliteDb& db, const TDevActions::Utente& u, TBeanSpedizione& o);
 // Writes the assigned columns of an existing order; returns the stored row after the change.
-std::unique_ptr<TCvDbBeanspedizione> aggiornaSpedizione(TSqliteDb& db, const TDevActions::Utente& u,
-                                                        TBeanSpedizione& o, bool sostituisciServizi);
+std::unique_ptr<TCvDbBeanspedizione> aggiornaSpedizione(TSqliteDb& db, const TDevActions::Utente& u, TBeanSpedizione& o,
+                                                        bool sostituisciServizi);
 // Gives the order its waybill number and the parcels it lacks.
 void assegnaCodici(TSqliteDb& db, TCvDbBeanspedizione& s);
 std::vector<int> idColliDi(TSqliteDb& db, int idSpedizione);

@@ -70,7 +70,8 @@ int avanza(TSqliteDb& db)
     const QString corriere = QStringLiteral("corriere");
     for (auto& s : righe) {
         const int id = s->cvDbid_spedizione;
-        const QString firma = s->cvDbdest_persona_riferimento.isEmpty() ? s->cvDbdest_nome : s->cvDbdest_persona_riferimento;
+        const QString firma =
+            s->cvDbdest_persona_riferimento.isEmpty() ? s->cvDbdest_nome : s->cvDbdest_persona_riferimento;
         for (int idCollo : idColliDi(db, id)) {
             switch (s->cvDbid_tracking_stato_spedizione) {
             case 2:
@@ -82,12 +83,10 @@ int avanza(TSqliteDb& db)
                 registraEvento(db, idCollo, id, SC_IN_GIACENZA, ora, QStringLiteral("Filiale ") + s->cvDbdest_citta,
                                QString(), corriere, 1);
                 break;
-            case 7:
-                registraEvento(db, idCollo, id, SC_CONSEGNATA, ora, s->cvDbdest_citta, firma, corriere, 1);
-                break;
+            case 7: registraEvento(db, idCollo, id, SC_CONSEGNATA, ora, s->cvDbdest_citta, firma, corriere, 1); break;
             case 1:
-                registraEvento(db, idCollo, id, SC_PRESA_IN_CARICO, ora - minuto, QStringLiteral("Filiale ") + s->cvDbmitt_citta,
-                               QString(), corriere, 1);
+                registraEvento(db, idCollo, id, SC_PRESA_IN_CARICO, ora - minuto,
+                               QStringLiteral("Filiale ") + s->cvDbmitt_citta, QString(), corriere, 1);
                 registraEvento(db, idCollo, id, SC_IN_TRANSITO, ora, QStringLiteral("Hub ") + s->cvDbmitt_provincia,
                                QString(), corriere, 1);
                 break;
@@ -100,8 +99,8 @@ int avanza(TSqliteDb& db)
                 }
                 [[fallthrough]];
             case 5:
-                registraEvento(db, idCollo, id, SC_IN_CONSEGNA, ora - minuto, QStringLiteral("Filiale ") + s->cvDbdest_citta,
-                               QString(), corriere, 1);
+                registraEvento(db, idCollo, id, SC_IN_CONSEGNA, ora - minuto,
+                               QStringLiteral("Filiale ") + s->cvDbdest_citta, QString(), corriere, 1);
                 registraEvento(db, idCollo, id, SC_CONSEGNATA, ora, s->cvDbdest_citta, firma, corriere, 1);
                 break;
             }

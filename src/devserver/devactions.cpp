@@ -43,7 +43,8 @@ template <class Fn> void TDevActions::inScrittura(TSqliteDb& db, Fn fn)
     tx.commit();
 }
 
-TDevActions::TDevActions(TDevDatabase& db) : m_db(db), m_autenticazione(db) {}
+TDevActions::TDevActions(TDevDatabase& db) : m_db(db), m_autenticazione(db)
+{}
 
 bool TDevActions::isAction(const std::string& wireName)
 {

@@ -54,7 +54,8 @@ public:
     using Utente = UtenteAutenticato;
 
 private:
-    template <class Req, class Resp, class Fn> std::string run(const std::string& body, const std::string& peer, Fn fn);
+    template <class Req, class Resp, class Fn>
+    std::string run(const std::string& body, const std::string& peer, Fn fn);
     // Runs one write in its own transaction, one writer at a time.
     template <class Fn> void inScrittura(TSqliteDb& db, Fn fn);
 

@@ -30,11 +30,7 @@ QString modelloA4(const std::vector<TBeanSpedizione*>& orders, bool treVolte)
 // page footer.
 class Impaginazione {
 public:
-    explicit Impaginazione(const TMxModelloPdf& m)
-        : m_m(m)
-        , m_y(m.headerPagina->y + m.headerPagina->dy)
-    {
-    }
+    explicit Impaginazione(const TMxModelloPdf& m) : m_m(m), m_y(m.headerPagina->y + m.headerPagina->dy) {}
     // The slot of the next body: page and rectangle in millimetres.
     std::pair<int, QRectF> prossimo()
     {

@@ -462,8 +462,8 @@ TMxEsito generaEtichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& 
             testo += line + QLatin1String("\r\n");
         const QByteArray bytes = contenutoZpl(testo, order, collo);
         const CartellaEtichette cartella(impostazioni.cartellaEtichette);
-        esito = salvaEStampa(cartella, bytes, order.cvDbBeanSpedizione.cvDbid_spedizione, collo.cvDbtracking_number, print,
-                             impostazioni.stampanteZpl);
+        esito = salvaEStampa(cartella, bytes, order.cvDbBeanSpedizione.cvDbid_spedizione, collo.cvDbtracking_number,
+                             print, impostazioni.stampanteZpl);
     } catch (const std::exception& e) {
         esito.isOk = false;
         esito.ResError = QString::fromUtf8(e.what());
@@ -503,7 +503,8 @@ TMxEsito generaEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, const I
             if (!m.letto) {
                 m.letto = true;
                 try {
-                    m.righe = tagliaModello(getZplTemplate(impostazioni.formato, barcode, impostazioni.cartellaTemplate));
+                    m.righe =
+                        tagliaModello(getZplTemplate(impostazioni.formato, barcode, impostazioni.cartellaTemplate));
                 } catch (const std::exception& e) {
                     m.errore = QString::fromUtf8(e.what());
                 }

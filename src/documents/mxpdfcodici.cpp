@@ -35,8 +35,7 @@ void TMxPdf::disegnaRettangoliPieni(Pagina& p, const std::vector<Rettangolo>& re
     HPDF_Page_Fill(p.page);
 }
 
-int TMxPdf::DrawBarcode(double left, double top, double width, double height, const QString& text, int barcodeType,
-                        int)
+int TMxPdf::DrawBarcode(double left, double top, double width, double height, const QString& text, int barcodeType, int)
 {
     Pagina* p = paginaCorrente();
     const auto box = boxInPdf(left, top, width, height);
@@ -44,18 +43,10 @@ int TMxPdf::DrawBarcode(double left, double top, double width, double height, co
         return 0;
     int simbologia = 0;
     switch (barcodeType) {
-    case 1:
-        simbologia = BARCODE_CODE39;
-        break;
-    case 2:
-        simbologia = BARCODE_EANX;
-        break;
-    case 3:
-        simbologia = BARCODE_CODE128;
-        break;
-    default:
-        m_ultimoErrore = QStringLiteral("Tipo di codice a barre non gestito: %1").arg(barcodeType);
-        return 0;
+    case 1: simbologia = BARCODE_CODE39; break;
+    case 2: simbologia = BARCODE_EANX; break;
+    case 3: simbologia = BARCODE_CODE128; break;
+    default: m_ultimoErrore = QStringLiteral("Tipo di codice a barre non gestito: %1").arg(barcodeType); return 0;
     }
     QString dati = text;
     const bool verticale = dati.endsWith(QStringLiteral("/RA"));
@@ -70,8 +61,8 @@ int TMxPdf::DrawBarcode(double left, double top, double width, double height, co
     sym->input_mode = UNICODE_MODE;
     sym->show_hrt = 0;
     const QByteArray utf8 = dati.toUtf8();
-    const int esito = ZBarcode_Encode_and_Buffer_Vector(sym.get(), reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                                        static_cast<int>(utf8.size()), 0);
+    const int esito = ZBarcode_Encode_and_Buffer_Vector(
+        sym.get(), reinterpret_cast<const unsigned char*>(utf8.constData()), static_cast<int>(utf8.size()), 0);
     if (esito >= ZINT_ERROR || !sym->vector || sym->vector->width <= 0 || sym->vector->height <= 0) {
         m_ultimoErrore = QStringLiteral("Codice a barre non valido: %1").arg(QString::fromLatin1(sym->errtxt));
         return 0;
@@ -124,7 +115,7 @@ bool matriceLeggibile(const zint_symbol& s)
 }
 
 // Side in modules of the square symbol-size codes 1-24.
-constexpr int kLatiQuadrati[] = {0,  10, 12, 14, 16, 18, 20, 22, 24, 26, 32, 36,  40,
+constexpr int kLatiQuadrati[] = {0,  10, 12, 14, 16, 18, 20, 22, 24,  26,  32,  36, 40,
                                  44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144};
 
 // The dark modules as few boxes: runs of a row, and a run carried on down
@@ -285,4 +276,3 @@ int TMxPdf::DrawDataMatrixSymbol(double left, double top, double moduleSize, con
     HPDF_Page_GRestore(p->page);
     return controlla("DrawDataMatrixSymbol") ? 1 : 0;
 }
-

@@ -117,8 +117,8 @@ int TMxPdf::DrawTextBox(double left, double top, double width, double height, co
     return DrawRotatedTextBox(left, top, width, height, 0, text, options);
 }
 
-int TMxPdf::DrawRotatedTextBox(double left, double top, double width, double height, double angle,
-                               const QString& text, int options)
+int TMxPdf::DrawRotatedTextBox(double left, double top, double width, double height, double angle, const QString& text,
+                               int options)
 {
     Pagina* p = paginaCorrente();
     const auto box = boxInPdf(left, top, width, height);
@@ -127,7 +127,6 @@ int TMxPdf::DrawRotatedTextBox(double left, double top, double width, double hei
     disegnaTestoInBox(*p, *box, angle, text, options);
     return controlla("DrawTextBox") ? 1 : 0;
 }
-
 
 int TMxPdf::SetHTMLNormalFont(const QString&, int fontHandle)
 {
@@ -237,18 +236,13 @@ double TMxPdf::disegnaHtml(Pagina& p, const Rettangolo& box, bool conFondo, cons
             const double baseline = y - m->ascendente * dimMax / 1000.0;
             double x = box.x0, extra = 0;
             switch (par.allineamento) {
-            case HtmlTesto::Allineamento::Centro:
-                x += (W - lw) / 2;
-                break;
-            case HtmlTesto::Allineamento::Destra:
-                x += W - lw;
-                break;
+            case HtmlTesto::Allineamento::Centro: x += (W - lw) / 2; break;
+            case HtmlTesto::Allineamento::Destra: x += W - lw; break;
             case HtmlTesto::Allineamento::Giustificato:
                 if (r + 1 < righe.size() && spazi > 0 && W > lw)
                     extra = (W - lw) / spazi;
                 break;
-            default:
-                break;
+            default: break;
             }
             for (const Parola& pa : riga) {
                 if (!pa.spazio && finiti({x, baseline}) && pa.dimensione > 0) {
@@ -287,4 +281,3 @@ int TMxPdf::DrawHTMLTextBox(double left, double top, double width, double height
     disegnaHtml(*p, *box, true, htmlText);
     return controlla("DrawHTMLTextBox") ? 1 : 0;
 }
-

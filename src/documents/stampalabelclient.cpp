@@ -162,9 +162,7 @@ TMxEsito TStampaLabelClient::generaEtichetteSpedizioni(const std::vector<TBeanSp
         break;
     }
     case TFormatoStampaEtichetta::ZPL_10x15:
-    case TFormatoStampaEtichetta::ZPL_10x10:
-        esito = generaEtichetteZpl(orders, impostazioni, print);
-        break;
+    case TFormatoStampaEtichetta::ZPL_10x10: esito = generaEtichetteZpl(orders, impostazioni, print); break;
     default:
         esito.ResError = QStringLiteral("Formato etichetta sconosciuto");
         break;

@@ -63,7 +63,7 @@ Zint code128(const QByteArray& utf8)
 }
 
 // Square side codes of zint's DataMatrix sizes 1-24.
-constexpr int kLatiQuadrati[] = {0,  10, 12, 14, 16, 18, 20, 22, 24, 26, 32, 36,  40,
+constexpr int kLatiQuadrati[] = {0,  10, 12, 14, 16, 18, 20, 22, 24,  26,  32,  36, 40,
                                  44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144};
 
 // A DataMatrix of the text: the smallest square (lato 0) or the square of
@@ -99,9 +99,9 @@ struct Letto {
     bool leggibile = true;
     QString valore;
     QByteArray bytes;
-    QRectF box;          // the symbol itself
-    double zona = 0;     // its quiet zone, each side
-    QString troppoPiccolo; // why it cannot be printed legibly, when it cannot
+    QRectF box;                   // the symbol itself
+    double zona = 0;              // its quiet zone, each side
+    QString troppoPiccolo;        // why it cannot be printed legibly, when it cannot
     bool margineOccupato = false; // ink inside its quiet zone
 };
 
@@ -289,8 +289,8 @@ struct Bitmap {
     void riempi(int x, int y, int w, int h)
     {
         for (int r = std::max(0, y); r < std::min(altezza, y + h); ++r)
-            std::fill_n(pixel.begin() + r * larghezza + std::max(0, x), std::max(0, std::min(larghezza, x + w) - std::max(0, x)),
-                        uint8_t(0));
+            std::fill_n(pixel.begin() + r * larghezza + std::max(0, x),
+                        std::max(0, std::min(larghezza, x + w) - std::max(0, x)), uint8_t(0));
     }
 };
 
@@ -558,21 +558,22 @@ std::vector<Letto> leggiZonaPdf(const RaccoltaForme& pagina, const QRectF& pagin
     return letti;
 }
 
-void senzaMessaggi(ErrorCategory, Goffset, const char*) { }
+void senzaMessaggi(ErrorCategory, Goffset, const char*)
+{}
 
 // ---- ZPL -------------------------------------------------------------------
 
 struct CampoZpl {
-    QChar tipo;               // 'C' (^BC) or 'X' (^BX)
-    QStringList parametri;    // of the ^BC / ^BX command
-    QStringList barra;        // the ^BY in force
-    double x = 0, y = 0;      // ^FO plus ^LH, template dots
-    bool daBasso = false;     // ^FT: y is the symbol's bottom edge
+    QChar tipo;            // 'C' (^BC) or 'X' (^BX)
+    QStringList parametri; // of the ^BC / ^BX command
+    QStringList barra;     // the ^BY in force
+    double x = 0, y = 0;   // ^FO plus ^LH, template dots
+    bool daBasso = false;  // ^FT: y is the symbol's bottom edge
     QString dati;
 };
 
 struct LabelZpl {
-    double larghezza = 0, altezza = 0; // ^PW, ^LL (0 when absent)
+    double larghezza = 0, altezza = 0;    // ^PW, ^LL (0 when absent)
     int dpiModello = 0, dpiStampante = 0; // ^MUd,a,b
     std::vector<CampoZpl> campi;
 };
@@ -664,7 +665,8 @@ Letto disegnaCampo(const CampoZpl& c, double scala, int dpi, const Opzioni& o)
             return l; // below one dot, nothing a printer can draw
         if (double(sym->width) * moduloPunti > kPuntiMassimi || alto > kPuntiMassimi)
             return l;
-        const bool girato = c.parametri.value(0).trimmed().toUpper() == u"R" || c.parametri.value(0).trimmed().toUpper() == u"B";
+        const bool girato =
+            c.parametri.value(0).trimmed().toUpper() == u"R" || c.parametri.value(0).trimmed().toUpper() == u"B";
         const int lungo = sym->width * moduloPunti;
         l.box = girato ? QRectF(x, y, alto, lungo) : QRectF(x, y, lungo, alto);
         if (c.daBasso)
@@ -691,8 +693,8 @@ Letto disegnaCampo(const CampoZpl& c, double scala, int dpi, const Opzioni& o)
         return l;
     const double mm = moduloPunti * kMmPerPollice / dpi;
     if (mm + 1e-9 < o.moduloMinimoDataMatrixMm) {
-        l.troppoPiccolo = QStringLiteral("moduli di %1 mm, almeno %2 mm")
-                              .arg(millimetri(mm), millimetri(o.moduloMinimoDataMatrixMm));
+        l.troppoPiccolo =
+            QStringLiteral("moduli di %1 mm, almeno %2 mm").arg(millimetri(mm), millimetri(o.moduloMinimoDataMatrixMm));
         return l;
     }
     const int colonne = int(numero(c.parametri, 3, 0)), righe = int(numero(c.parametri, 4, 0));
@@ -729,24 +731,20 @@ QString Difetto::messaggio() const
 {
     if (motivo == Motivo::DocumentoIlleggibile)
         return QStringLiteral("Il foglio delle etichette non si legge: ") + dettaglio;
-    const QString inizio = QStringLiteral("Etichetta del collo %1/%2 della spedizione %3: ")
-                               .arg(collo)
-                               .arg(totale)
-                               .arg(spedizione)
+    const QString inizio =
+        QStringLiteral("Etichetta del collo %1/%2 della spedizione %3: ").arg(collo).arg(totale).arg(spedizione)
         + nomeSimbolo(simbolo);
     switch (motivo) {
-    case Motivo::NonSiLegge:
-        return inizio + QStringLiteral(" non si legge alla risoluzione di stampa");
+    case Motivo::NonSiLegge: return inizio + QStringLiteral(" non si legge alla risoluzione di stampa");
     case Motivo::TroppoPiccolo:
         return inizio + QStringLiteral(" è troppo piccolo alla risoluzione di stampa (") + dettaglio + QLatin1Char(')');
     case Motivo::ValoreDiverso:
-        return inizio + QStringLiteral(" si legge \"") + dettaglio + QStringLiteral("\", non il valore di questo collo");
+        return inizio + QStringLiteral(" si legge \"") + dettaglio
+            + QStringLiteral("\", non il valore di questo collo");
     case Motivo::FuoriArea:
         return inizio + QStringLiteral(" è fuori dall'area dell'etichetta (margine bianco compreso)");
-    case Motivo::MargineOccupato:
-        return inizio + QStringLiteral(" ha altri segni nel suo margine bianco");
-    case Motivo::DocumentoIlleggibile:
-        break;
+    case Motivo::MargineOccupato: return inizio + QStringLiteral(" ha altri segni nel suo margine bianco");
+    case Motivo::DocumentoIlleggibile: break;
     }
     return inizio;
 }
@@ -798,8 +796,9 @@ std::vector<Difetto> verificaPdf(const QByteArray& pdf, const std::vector<Etiche
             const std::pair<QRectF, Simbolo> z{zonaDaRendere(s, e), s.tipo};
             auto it = std::find_if(zone.begin(), zone.end(), [&](const auto& k) { return k.first == z; });
             if (it == zone.end()) {
-                zone.emplace_back(z, esiste ? leggiZonaPdf(raccolta, paginaMm, z.first, opzioni.dpiPdf, s.tipo)
-                                            : std::vector<Letto>{});
+                zone.emplace_back(z,
+                                  esiste ? leggiZonaPdf(raccolta, paginaMm, z.first, opzioni.dpiPdf, s.tipo)
+                                         : std::vector<Letto>{});
                 it = zone.end() - 1;
             }
             if (auto d = confronta(e, s, it->second, e.area, tolleranza))

@@ -30,17 +30,17 @@ struct EtichettaAttesa {
     QString spedizione; // as the operator knows it (the shop's order reference)
     int collo = 0;
     int totale = 0;
-    int pagina = 1;  // PDF: 1 for the first page
-    QRectF area;     // PDF: the label's slot, millimetres from the page's top-left corner
+    int pagina = 1; // PDF: 1 for the first page
+    QRectF area;    // PDF: the label's slot, millimetres from the page's top-left corner
     std::vector<SimboloAtteso> simboli;
 };
 
 enum class Motivo {
-    NonSiLegge,       // no symbol of that kind decodes at the print resolution
-    TroppoPiccolo,    // modules below what a printer and a scanner can hold
-    ValoreDiverso,    // it decodes to another value
-    FuoriArea,        // it, or its quiet zone, runs out of the label
-    MargineOccupato,  // lines, text or another symbol inside its quiet zone (sheets)
+    NonSiLegge,      // no symbol of that kind decodes at the print resolution
+    TroppoPiccolo,   // modules below what a printer and a scanner can hold
+    ValoreDiverso,   // it decodes to another value
+    FuoriArea,       // it, or its quiet zone, runs out of the label
+    MargineOccupato, // lines, text or another symbol inside its quiet zone (sheets)
     DocumentoIlleggibile,
 };
 
@@ -56,9 +56,9 @@ struct Difetto {
 };
 
 struct Opzioni {
-    bool attiva = true;          // the setting that turns the check off
-    int dpiPdf = 300;            // the sheet's print resolution
-    int dpiStampante = 203;      // the thermal printer's, unless the template says otherwise (^MU)
+    bool attiva = true;     // the setting that turns the check off
+    int dpiPdf = 300;       // the sheet's print resolution
+    int dpiStampante = 203; // the thermal printer's, unless the template says otherwise (^MU)
     double moduloMinimoDataMatrixMm = 0.25;
 };
 
@@ -70,8 +70,7 @@ std::vector<Difetto> verificaFilePdf(const QString& file, const std::vector<Etic
                                      const Opzioni& opzioni = {});
 // One ZPL label (one ^XA … ^XZ), as sent to the printer; the label's area is
 // its ^PW × ^LL.
-std::vector<Difetto> verificaZpl(const QByteArray& zpl, const EtichettaAttesa& etichetta,
-                                 const Opzioni& opzioni = {});
+std::vector<Difetto> verificaZpl(const QByteArray& zpl, const EtichettaAttesa& etichetta, const Opzioni& opzioni = {});
 
 // The messages, one a line, for the operator and the log.
 QString testo(const std::vector<Difetto>& difetti);

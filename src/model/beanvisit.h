@@ -322,7 +322,8 @@ public:
             read(b);
     }
     // Presence byte 0 makes the member absent.
-    template <class B> void parent(const char* nome, std::unique_ptr<B>& p)
+    template <class B>
+    void parent(const char* nome, std::unique_ptr<B>& p)
     {
         if (m_s.readByte() == 0) {
             p.reset();
@@ -334,7 +335,8 @@ public:
         read(*p);
     }
     // A negative count keeps the list the bean already has.
-    template <class B> void childList(const char* nome, CvBeanList<B>& l)
+    template <class B>
+    void childList(const char* nome, CvBeanList<B>& l)
     {
         const int32_t n = m_s.readInt32();
         if (n < 0)
@@ -342,7 +344,8 @@ public:
         readElements(l, n, nome);
     }
     // A count of 0 or less gives an empty list.
-    template <class B> void list(const char* nome, CvBeanList<B>& l)
+    template <class B>
+    void list(const char* nome, CvBeanList<B>& l)
     {
         const int32_t n = m_s.readInt32();
         readElements(l, n < 0 ? 0 : n, nome);
@@ -368,7 +371,8 @@ private:
         CvlStream::DepthGuard guard(m_s);
         visitWire(b, *this);
     }
-    template <class B> void readElements(CvBeanList<B>& l, int32_t n, const char* nome)
+    template <class B>
+    void readElements(CvBeanList<B>& l, int32_t n, const char* nome)
     {
         if (n > m_s.remaining())
             throw CvlDecodeError("numero di elementi eccessivo (" + std::to_string(n) + ")");

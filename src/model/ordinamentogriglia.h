@@ -15,7 +15,8 @@
 // three-way comparison of two rows. The sort is stable: the tolerant number
 // comparison is not a strict weak order, which an introsort must never be handed.
 
-template <class T> int segno(T a, T b)
+template <class T>
+int segno(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -26,7 +27,8 @@ int confrontaTesto(const QString& a, const QString& b);
 int confrontaDataOra(double a, double b);
 int confrontaNumero(double a, double b);
 
-template <class ConfrontoRighe> std::vector<int> indiciOrdinatiPerRiga(size_t righe, bool crescente, ConfrontoRighe confronta)
+template <class ConfrontoRighe>
+std::vector<int> indiciOrdinatiPerRiga(size_t righe, bool crescente, ConfrontoRighe confronta)
 {
     std::vector<int> indici(righe);
     std::iota(indici.begin(), indici.end(), 0);
@@ -65,7 +67,8 @@ private:
 };
 
 // The sort by a text of each row, `testo(i)` giving row i's text.
-template <class TestoRiga> std::vector<int> indiciOrdinatiPerTesto(size_t righe, bool crescente, TestoRiga testo)
+template <class TestoRiga>
+std::vector<int> indiciOrdinatiPerTesto(size_t righe, bool crescente, TestoRiga testo)
 {
     ChiaviTesto chiavi(righe);
     for (size_t i = 0; i < righe; ++i)
@@ -74,7 +77,8 @@ template <class TestoRiga> std::vector<int> indiciOrdinatiPerTesto(size_t righe,
 }
 
 // `righe` in the order of `indici`.
-inline std::vector<TBeanSpedizione*> inOrdine(const std::vector<TBeanSpedizione*>& righe, const std::vector<int>& indici)
+inline std::vector<TBeanSpedizione*> inOrdine(const std::vector<TBeanSpedizione*>& righe,
+                                              const std::vector<int>& indici)
 {
     std::vector<TBeanSpedizione*> r;
     r.reserve(indici.size());

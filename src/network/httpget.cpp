@@ -69,7 +69,9 @@ HttpGetResult httpGet(const QString& url, const HttpGetOptions& options)
     ricezione.memoria = &result.body;
     ricezione.limite = options.limiti.maxBytes;
     if (options.scrivi)
-        ricezione.scrivi = [&](const char* dati, qint64 n) { return options.scrivi(dati, n, ricezione.erroreScrittura); };
+        ricezione.scrivi = [&](const char* dati, qint64 n) {
+            return options.scrivi(dati, n, ricezione.erroreScrittura);
+        };
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, riceviLimitato);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &ricezione);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -109,8 +111,8 @@ HttpGetResult httpGet(const QString& url, const HttpGetOptions& options)
 QString codificaUrl(const QString& url)
 {
     // Unreserved and reserved characters of RFC 3986, and '%' of an escape already there.
-    static const QByteArray ammessi = QByteArrayLiteral(
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%");
+    static const QByteArray ammessi =
+        QByteArrayLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%");
     const QByteArray utf8 = url.toUtf8();
     QByteArray out;
     out.reserve(utf8.size());

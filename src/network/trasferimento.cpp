@@ -173,7 +173,8 @@ QString erroreScritturaFile(const QFileDevice& file, int codiceErrno)
     if (codiceErrno == ENOSPC || codiceErrno == EDQUOT || file.error() == QFileDevice::ResourceError)
         return conOriginale(QStringLiteral("spazio su disco esaurito"), testoSistema);
     if (file.error() == QFileDevice::PermissionsError
-        || (file.error() == QFileDevice::OpenError && (codiceErrno == EACCES || codiceErrno == EPERM || codiceErrno == EROFS)))
+        || (file.error() == QFileDevice::OpenError
+            && (codiceErrno == EACCES || codiceErrno == EPERM || codiceErrno == EROFS)))
         return conOriginale(QStringLiteral("scrittura non permessa nella cartella"), testoSistema);
     return testoSistema.isEmpty() ? QStringLiteral("scrittura del file non riuscita") : testoSistema;
 }

@@ -6,7 +6,6 @@
 #include "ordini/moduloordine.h"
 #include "ordini/verificaspedizione.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>

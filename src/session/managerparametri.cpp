@@ -87,7 +87,8 @@ TMxEsito TManagerParametri::LoadParametriDaIniFile()
         s->formatoStampaEtichetta = ini.readString(QStringLiteral("Stampa"), QStringLiteral("formato_etichetta"));
         s->formatoStampaManifest = ini.readString(QStringLiteral("Stampa"), QStringLiteral("formato_manifest"));
         s->urlStampanteZpl = ini.readString(QStringLiteral("Stampa"), QStringLiteral("url_stampante_zpl"));
-        s->verificaEtichette = ini.readString(QStringLiteral("Stampa"), QStringLiteral("verifica_etichette")).trimmed() != u"0";
+        s->verificaEtichette =
+            ini.readString(QStringLiteral("Stampa"), QStringLiteral("verifica_etichette")).trimmed() != u"0";
         s->pathLdv = ini.readString(QStringLiteral("Path"), QStringLiteral("ldv"));
         s->pathManifest = ini.readString(QStringLiteral("Path"), QStringLiteral("manifest"));
         s->versioneDocuments = ini.readInteger(QStringLiteral("Versione"), QStringLiteral("documents"));

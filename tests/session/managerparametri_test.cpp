@@ -165,8 +165,11 @@ TEST_F(ManagerParametriTest, labelCheckIsOnUnlessTurnedOff)
     const struct {
         const char* stampa;
         bool attesa;
-    } casi[] = {{"", true}, {"verifica_etichette=1\n", true}, {"verifica_etichette=\n", true},
-                {"verifica_etichette=0\n", false}, {"verifica_etichette= 0 \n", false}};
+    } casi[] = {{"", true},
+                {"verifica_etichette=1\n", true},
+                {"verifica_etichette=\n", true},
+                {"verifica_etichette=0\n", false},
+                {"verifica_etichette= 0 \n", false}};
     for (const auto& caso : casi) {
         s().verificaEtichette = !caso.attesa;
         docs.writeIni(QStringLiteral("[Stampa]\nformato_etichetta=A4_4\n") + QString::fromLatin1(caso.stampa));

@@ -302,7 +302,8 @@ TEST_F(GrigliaTracking, CellTexts)
     EXPECT_FALSE(modello.data(modello.index(riga(11), TrackingGridModel::ColDestinatario), TrackingRuoli::Sfondo).isValid())
         << "only the Stato cells are painted";
     EXPECT_EQ(modello.testoCella(TrackingGridModel::ColDataEvento, riga(10)), QString()) << "no event yet";
-    EXPECT_EQ(modello.testoCella(TrackingGridModel::ColDataEvento, riga(11)), TestoGriglia::formattaDataOra(std::floor(giorni(kOggi))));
+    EXPECT_EQ(modello.testoCella(TrackingGridModel::ColDataEvento, riga(11)),
+              TestoGriglia::formattaDataOra(std::floor(giorni(kOggi))));
     EXPECT_EQ(modello.testoCella(TrackingGridModel::ColColli, riga(11)), QStringLiteral("2"));
     EXPECT_EQ(TrackingGridModel::intestazione(TrackingGridModel::ColLink), QStringLiteral("Link"));
 }

@@ -27,7 +27,8 @@ TEST(EtichetteA4, TextAndBothBarcodesReadBack)
     std::vector<TBeanSpedizione*> ordini{o.get()};
 
     TStampaLabelClient labels;
-    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::A4_4), true);
+    const TMxEsito e =
+        labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::A4_4), true);
     ASSERT_TRUE(e.isOk) << e.ResError.toStdString();
     EXPECT_EQ(e.ResInteger, 2);
     EXPECT_TRUE(e.ResInfo.startsWith(QDir(fixture.path("etichette")).filePath(QString())));

@@ -176,7 +176,8 @@ TEST(ScritturaFallita, NoCutFileAndTheSystemsReason)
         {"A4_1x3", pdf, [&] { return labels.generaEtichetteA4_1x3(ordini, pdf); }, "Impossibile salvare il file PDF"},
         {"manifest", manifest, [&] { return generaManifestPerCollo(ordini, ritiro, manifest); },
          "Errore durante la stampa del manifest.\r\nImpossibile salvare il file PDF"},
-        {"ZPL", zpl, [&] { return generaEtichetteZpl(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false); },
+        {"ZPL", zpl,
+         [&] { return generaEtichetteZpl(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false); },
          "Impossibile scrivere il file"},
     };
     for (const Caso& c : casi) {
@@ -207,7 +208,8 @@ TEST(StampaZpl, APrinterThatIsAPlainFileReceivesEveryLabelOfTheBatch)
     auto b = ordineDiProva(86, 1);
     std::vector<TBeanSpedizione*> ordini{a.get(), b.get()};
     TStampaLabelClient labels;
-    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), true);
+    const TMxEsito e =
+        labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), true);
     ASSERT_TRUE(e.isOk) << e.ResError.toStdString();
     const QDir cartella(fixture.path(QStringLiteral("etichette")));
     QByteArray tutte;
@@ -217,7 +219,8 @@ TEST(StampaZpl, APrinterThatIsAPlainFileReceivesEveryLabelOfTheBatch)
 
     // A second batch is a new job: the printer file holds that batch alone.
     std::vector<TBeanSpedizione*> solo{b.get()};
-    ASSERT_TRUE(labels.generaEtichetteSpedizioni(solo, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), true).isOk);
+    ASSERT_TRUE(
+        labels.generaEtichetteSpedizioni(solo, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), true).isOk);
     EXPECT_EQ(leggi(fixture.path(QStringLiteral("stampante.zpl"))), leggi(cartella.filePath(nomeFileZpl(86, QStringLiteral("SDA0000861")))));
 }
 

@@ -53,7 +53,7 @@ Foglio foglio(const LabelFixture& s, const std::vector<TBeanSpedizione*>& ordini
     const QString nome = s.path(QStringLiteral("foglio.pdf"));
     TStampaLabelClient client;
     const TMxEsito esito = formato == TFormatoStampaEtichetta::A4_4 ? client.generaEtichetteA4_4(ordini, nome)
-                                                                     : client.generaEtichetteA4_1x3(ordini, nome);
+                                                                    : client.generaEtichetteA4_1x3(ordini, nome);
     EXPECT_TRUE(esito.isOk) << esito.ResError.toStdString();
     return {leggiFile(nome), etichetteA4(ordini, formato)};
 }
@@ -64,9 +64,8 @@ std::string righe(const std::vector<Difetto>& difetti)
 }
 
 // The ZPL labels of these orders as the label code writes them, one per parcel.
-std::vector<std::pair<QByteArray, EtichettaAttesa>> labelZpl(const LabelFixture& s,
-                                                             const std::vector<TBeanSpedizione*>& ordini,
-                                                             TFormatoStampaEtichetta formato)
+std::vector<std::pair<QByteArray, EtichettaAttesa>>
+labelZpl(const LabelFixture& s, const std::vector<TBeanSpedizione*>& ordini, TFormatoStampaEtichetta formato)
 {
     const TMxEsito esito = generaEtichetteZpl(ordini, s.impostazioni(formato), false);
     EXPECT_TRUE(esito.isOk) << esito.ResError.toStdString();
@@ -75,8 +74,9 @@ std::vector<std::pair<QByteArray, EtichettaAttesa>> labelZpl(const LabelFixture&
         int n = 0;
         for (const auto& c : o->cvDbBeanSpedizione.listcollo) {
             ++n;
-            const QString file = QDir(s.impostazioni().cartellaEtichette)
-                                     .filePath(nomeFileZpl(o->cvDbBeanSpedizione.cvDbid_spedizione, c->cvDbtracking_number));
+            const QString file =
+                QDir(s.impostazioni().cartellaEtichette)
+                    .filePath(nomeFileZpl(o->cvDbBeanSpedizione.cvDbid_spedizione, c->cvDbtracking_number));
             out.emplace_back(leggiFile(file), etichettaZpl(*o, *c, n));
         }
     }
@@ -174,22 +174,22 @@ TEST_P(ModelloPdfGuasto, TheParcelBarcodeFailsWithItsReason)
     ASSERT_EQ(difetti.size(), 1u) << righe(difetti);
     EXPECT_EQ(difetti[0].motivo, caso.motivo);
     EXPECT_EQ(difetti[0].messaggio(),
-              QStringLiteral("Etichetta del collo 1/1 della spedizione SP-1-0103: il codice a barre ") + QString::fromUtf8(caso.coda));
+              QStringLiteral("Etichetta del collo 1/1 della spedizione SP-1-0103: il codice a barre ")
+                  + QString::fromUtf8(caso.coda));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixture, ModelloPdfGuasto,
-    ::testing::Values(
-        // The parcel barcode starts at 100 mm of a 148.5 mm label.
-        CasoModelloPdfGuasto{"FuoriDallEtichetta", "a4_fuori_area", Motivo::FuoriArea,
-                             "è fuori dall'area dell'etichetta (margine bianco compreso)"},
-        // A line drawn 5 mm before bars that need 7 mm of white.
-        CasoModelloPdfGuasto{"LineaNelMargine", "a4_margine_occupato", Motivo::MargineOccupato,
-                             "ha altri segni nel suo margine bianco"},
-        // Two letters 1 mm before the bars.
-        CasoModelloPdfGuasto{"TestoNelMargine", "a4_testo_nel_margine", Motivo::MargineOccupato,
-                             "ha altri segni nel suo margine bianco"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Fixture, ModelloPdfGuasto,
+                         ::testing::Values(
+                             // The parcel barcode starts at 100 mm of a 148.5 mm label.
+                             CasoModelloPdfGuasto{"FuoriDallEtichetta", "a4_fuori_area", Motivo::FuoriArea,
+                                                  "è fuori dall'area dell'etichetta (margine bianco compreso)"},
+                             // A line drawn 5 mm before bars that need 7 mm of white.
+                             CasoModelloPdfGuasto{"LineaNelMargine", "a4_margine_occupato", Motivo::MargineOccupato,
+                                                  "ha altri segni nel suo margine bianco"},
+                             // Two letters 1 mm before the bars.
+                             CasoModelloPdfGuasto{"TestoNelMargine", "a4_testo_nel_margine", Motivo::MargineOccupato,
+                                                  "ha altri segni nel suo margine bianco"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(VerificaPdf, AnUnreadableSheetIsOneFaultAndNoCrash)
 {
@@ -230,7 +230,8 @@ TEST_P(EtichettaZpl, EveryLabelDecodesAtThePrinterDots)
     if (GetParam() == TFormatoStampaEtichetta::ZPL_10x15) {
         QByteArray daBasso = etichette[0].first;
         ASSERT_TRUE(daBasso.contains("^FO32,916^BY3"));
-        EXPECT_TRUE(verificaZpl(QByteArray(daBasso).replace("^FO32,916^BY3", "^FT32,1116^BY3"), etichette[0].second).empty());
+        EXPECT_TRUE(
+            verificaZpl(QByteArray(daBasso).replace("^FO32,916^BY3", "^FT32,1116^BY3"), etichette[0].second).empty());
         const auto sotto = verificaZpl(daBasso.replace("^FO32,916^BY3", "^FT32,1300^BY3"), etichette[0].second);
         ASSERT_EQ(sotto.size(), 1u) << righe(sotto);
         EXPECT_EQ(sotto[0].motivo, Motivo::FuoriArea);
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Formati, EtichettaZpl,
                          ::testing::Values(TFormatoStampaEtichetta::ZPL_10x15, TFormatoStampaEtichetta::ZPL_10x10),
                          [](const auto& info) {
                              return info.param == TFormatoStampaEtichetta::ZPL_10x15 ? std::string("ZPL_10x15")
-                                                                                    : std::string("ZPL_10x10");
+                                                                                     : std::string("ZPL_10x10");
                          });
 
 struct CasoModelloGuasto {

@@ -84,7 +84,8 @@ TEST(Zpl, OneFilePerParcelWithEveryPlaceholderFilled)
     std::vector<TBeanSpedizione*> ordini{o.get()};
 
     TStampaLabelClient labels;
-    const TMxEsito e = labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false);
+    const TMxEsito e =
+        labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x15), false);
     ASSERT_TRUE(e.isOk) << e.ResError.toStdString();
     EXPECT_TRUE(e.ResInfo.isEmpty());
     EXPECT_FALSE(QFile::exists(fixture.path("stampante.zpl"))) << "print flag off: nothing copied";
@@ -111,7 +112,8 @@ TEST(Zpl, PrintingCopiesEachLabelToThePrinterPath)
     auto o = ordineDiProva(42, 1);
     std::vector<TBeanSpedizione*> ordini{o.get()};
     TStampaLabelClient labels;
-    ASSERT_TRUE(labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x10), true).isOk);
+    ASSERT_TRUE(
+        labels.generaEtichetteSpedizioni(ordini, fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x10), true).isOk);
     EXPECT_EQ(leggi(fixture.path("stampante.zpl")), leggi(fixture.path("etichette/42_SDA0000421.zpl")));
 
     ImpostazioniDocumenti senzaStampante = fixture.impostazioni(TFormatoStampaEtichetta::ZPL_10x10);
