@@ -118,8 +118,10 @@ void stampaFile(FILE* out, const QStringList& files)
 }
 
 // "labels print|reprint": the files written, ZPL files as the label folder now holds them.
-int stampaEtichetteCli(const std::vector<TBeanSpedizione*>& ordini, bool ristampa, const TSessionLib& session,
-                       Operatore& operatore, FILE* out, FILE* err)
+// With `riservaA4` a failing thermal printer gives an A4 sheet of the same
+// parcels, whose path is printed.
+int stampaEtichetteCli(const std::vector<TBeanSpedizione*>& ordini, bool ristampa, bool riservaA4,
+                       const TSessionLib& session, Operatore& operatore, FILE* out, FILE* err)
 {
     const QString cartellaEtichette = CvlPath::EsplicitaPathCartelleSpeciali(session.pathLdv);
     const bool zpl = session.getFormatoStampaEtichetta() == TFormatoStampaEtichetta::ZPL_10x15
@@ -127,11 +129,18 @@ int stampaEtichetteCli(const std::vector<TBeanSpedizione*>& ordini, bool ristamp
     std::vector<int32_t> ids;
     for (const TBeanSpedizione* o : ordini)
         ids.push_back(o->cvDbBeanSpedizione.cvDbid_spedizione);
-    const EsitoComando e =
-        ristampa ? comandi::ristampa(ordini, session, operatore) : comandi::stampa(ordini, session, operatore);
-    if (!e.riuscito)
+    OpzioniStampa opzioni;
+    opzioni.riserva = riservaA4 ? RiservaA4::Sempre : RiservaA4::Mai;
+    opzioni.suggerimentoRiserva =
+        QStringLiteral("Con --fallback-a4 gli stessi colli si stampano su un foglio A4 quando la stampante non risponde.");
+    const EsitoComando e = ristampa ? comandi::ristampa(ordini, session, operatore, opzioni)
+                                    : comandi::stampa(ordini, session, operatore, opzioni);
+    if (!e.riuscito) {
+        if (!e.documento.isEmpty())
+            stampaFile(out, {e.documento});
         return esitoFallito(err, e);
-    stampaFile(out, zpl ? fileZpl(ids, cartellaEtichette) : QStringList{e.documento});
+    }
+    stampaFile(out, zpl && e.documento.isEmpty() ? fileZpl(ids, cartellaEtichette) : QStringList{e.documento});
     return 0;
 }
 
@@ -177,6 +186,9 @@ CommandLine rigaWorkflow(const QString& comando, const QString& verbo)
                       QStringLiteral("A4_4, A4_1x3, ZPL_10x15 o ZPL_10x10 (predefinito: quello delle impostazioni)"));
         riga.addValue({QStringLiteral("printer")}, QStringLiteral("PERCORSO"),
                       QStringLiteral("la stampante termica per lo ZPL: un dispositivo, un file o cups:CODA"));
+        riga.addFlag({QStringLiteral("fallback-a4")},
+                     QStringLiteral("se la stampante termica non stampa, gli stessi colli su un foglio A4 "
+                                    "(formato_a4_riserva delle impostazioni); stampa il PDF scritto"));
     }
     if (comando == QLatin1String("manifest"))
         riga.addFlag({QStringLiteral("per-collo")}, QStringLiteral("una riga per collo invece che per spedizione"));
@@ -240,6 +252,7 @@ int runOrderWorkflowCommand(const QString& verb, const QStringList& args, FILE* 
                                   QStringLiteral("%1 spedizioni affidate al corriere"));
 
     if (verbo == QLatin1String("print") || verbo == QLatin1String("reprint"))
-        return stampaEtichetteCli(ordini, verbo == QLatin1String("reprint"), session, operatore, out, err);
+        return stampaEtichetteCli(ordini, verbo == QLatin1String("reprint"), riga.isSet(QStringLiteral("fallback-a4")),
+                                  session, operatore, out, err);
     return manifestCli(ordini, session, out, err);
 }

@@ -7,8 +7,8 @@
 // The order workflow from the command line, running the same operations as
 // the windows, validation included:
 //   corvane orders confirm|delete|send ID...
-//   corvane labels print ID... [--format A4_4|A4_1x3|ZPL_10x15|ZPL_10x10]
-//   corvane labels reprint ID...
+//   corvane labels print ID... [--format A4_4|A4_1x3|ZPL_10x15|ZPL_10x10] [--fallback-a4]
+//   corvane labels reprint ID... [--fallback-a4]
 //   corvane manifest ID... [--per-collo]
 // Each prints the files it wrote; a question of the checks is answered Yes by
 // --yes and refused otherwise. Returns the process exit code.

@@ -437,14 +437,60 @@ TMxEsito stampaFileZpl(const QString& fileName, const QString& stampante)
     TMxEsito esito;
     const QString errore = platform::copiaSuStampante(fileName, stampante);
     esito.isOk = errore.isEmpty();
-    // The pause lets a thermal printer take one label before the next; with
-    // no printer reached there is nothing to wait for.
-    if (esito.isOk)
-        QThread::msleep(500);
+    // The pause lets a printer without a spooler take one label before the
+    // next; a queue or a file takes them at once, and with no printer
+    // reached there is nothing to wait for.
+    if (esito.isOk && platform::stampanteDispositivo(stampante))
+        QThread::msleep(kPausaDispositivoMs);
     if (!esito.isOk)
         esito.ResError = QStringLiteral("Errore di stampa dell'etichetta: ") + errore;
     Log(QStringLiteral("stampaFileZpl - end"));
     return esito;
+}
+
+InvioEtichette inviaEtichetteZpl(const std::vector<QByteArray>& etichette, const QString& stampante,
+                                 const std::function<bool(int)>& prosegui)
+{
+    InvioEtichette invio;
+    const int totale = int(etichette.size());
+    if (totale == 0)
+        return invio;
+    if (!platform::stampanteDispositivo(stampante)) {
+        if (!prosegui(0)) {
+            invio.fermato = true;
+            return invio;
+        }
+        QByteArray lotto;
+        for (const QByteArray& e : etichette)
+            lotto += e;
+        const TMxEsito stampato = stampaLotto(lotto, stampante);
+        if (!stampato.isOk) {
+            invio.errore = stampato.ResError;
+            return invio;
+        }
+        invio.inviate = totale;
+        prosegui(totale);
+        return invio;
+    }
+    for (const QByteArray& etichetta : etichette) {
+        if (!prosegui(invio.inviate)) {
+            invio.fermato = true;
+            return invio;
+        }
+        if (invio.inviate > 0)
+            QThread::msleep(kPausaDispositivoMs);
+        Log(QStringLiteral("stampaFileZpl - begin"));
+        const QString errore = platform::inviaAStampante(etichetta, stampante);
+        Log(QStringLiteral("stampaFileZpl - end"));
+        if (!errore.isEmpty()) {
+            invio.errore = QStringLiteral("Errore di stampa dell'etichetta: ") + errore;
+            Log(invio.errore);
+            return invio;
+        }
+        ++invio.inviate;
+    }
+    prosegui(invio.inviate);
+    return invio;
 }
 
 TMxEsito generaEtichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numeroCollo,

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,25 @@ TMxEsito salvaFileZpl(const QStringList& lines, int idSpedizione, const QString&
                       const QString& cartellaEtichette);
 // To `stampante` (platform::copiaSuStampante).
 TMxEsito stampaFileZpl(const QString& fileName, const QString& stampante);
+
+// A printer without a spooler (a device) gets one label, then this pause
+// before the next.
+inline constexpr unsigned long kPausaDispositivoMs = 500;
+
+// What reached the printer of a batch.
+struct InvioEtichette {
+    int inviate = 0;   // labels the printer took, from the first
+    bool fermato = false; // stopped by `prosegui` before the label after them
+    QString errore;    // "Errore di stampa dell'etichetta: ..." when the printer failed
+};
+// The labels of a batch to `stampante`, in order. A queue ("cups:QUEUE")
+// gets them as one job and a plain file all at once; a device, which has no
+// spooler, one at a time with kPausaDispositivoMs between two, and stops at
+// the first that fails. `prosegui(inviate)` is asked before each label of a
+// device (before the job otherwise): false stops there; once more at the end
+// with the labels sent.
+InvioEtichette inviaEtichetteZpl(const std::vector<QByteArray>& etichette, const QString& stampante,
+                                 const std::function<bool(int inviate)>& prosegui);
 
 // The template file for a format, with or without the scheduled-delivery barcode.
 QString nomeTemplateZpl(TFormatoStampaEtichetta format, bool conBarcode);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // What an operator command (print, send, save an order, import from the shop,
 // record a tracking event...) hands back to the window or to `corvane`: how it
@@ -36,6 +37,17 @@ struct EsitoComando {
     QString testoCli() const { return causa.isEmpty() ? messaggio : causa; }
 };
 
+// What a long job sees of the operator while it runs away from the window:
+// it says how far it got and asks, before each step, whether to stop.
+class AvanzamentoLavoro {
+public:
+    virtual ~AvanzamentoLavoro() = default;
+    // `fatti` steps of `totale` done (any thread).
+    virtual void avanza(int fatti, int totale) = 0;
+    // The operator asked to stop (any thread).
+    virtual bool annullato() const = 0;
+};
+
 // The operator as a command meets them: Yes/No questions and the wait while
 // the server works. The windows answer with message boxes and the busy
 // cursor, `corvane` with its --yes option.
@@ -46,6 +58,20 @@ public:
     virtual bool chiediConferma(const QString& domanda) = 0;
     // The server is being called (true) or has answered (false).
     virtual void attesa(bool inCorso) { (void)inCorso; }
+    // A long job in steps (the parcels of a print batch). The windows run it
+    // on a thread of its own and show "n di N" with "Annulla" while they keep
+    // painting, their other input held; the job touches nothing the window
+    // uses. Returns when the job has ended. By default it runs here and is
+    // never stopped.
+    virtual void lavoroInPassi(const QString& titolo, const std::function<void(AvanzamentoLavoro&)>& lavoro)
+    {
+        (void)titolo;
+        struct Inline final : AvanzamentoLavoro {
+            void avanza(int, int) override {}
+            bool annullato() const override { return false; }
+        } avanzamento;
+        lavoro(avanzamento);
+    }
     // Before the last step of a command whose reload would drop the grid
     // edits not yet applied: they are applied or dropped, or the command is
     // given up (false).

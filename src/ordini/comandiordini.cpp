@@ -212,7 +212,8 @@ EsitoComando daAggiornamento(const EsitoAggiornamento& aggiornamento)
 
 } // namespace
 
-EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore)
+EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore,
+                    const OpzioniStampa& opzioni)
 {
     EsitoComando r;
     const CvChiediConferma chiedi = domande(operatore);
@@ -233,29 +234,29 @@ EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionL
     TMxEsito stampate;
     {
         AttesaOperatore attesa(operatore);
-        stampate = stampaEtichette(idSpedizioni(ordini));
+        stampate = stampaEtichette(idSpedizioni(ordini), operatore, opzioni);
     }
     r.riuscito = stampate.isOk;
-    if (stampate.isOk)
-        r.documento = stampate.ResInfo;
-    else
+    // A partial print may have made a sheet too.
+    r.documento = stampate.ResInfo;
+    if (!stampate.isOk)
         r.messaggio = stampate.ResError;
     r.ricarica = EsitoComando::OrdiniInCorso;
     return r;
 }
 
-EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore)
+EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore,
+                      const OpzioniStampa& opzioni)
 {
     EsitoComando r;
     TMxEsito stampate;
     {
         AttesaOperatore attesa(operatore);
-        stampate = ristampaEtichette(ordini);
+        stampate = ristampaEtichette(ordini, operatore, opzioni);
     }
     r.riuscito = stampate.isOk;
-    if (stampate.isOk) {
-        r.documento = stampate.ResInfo;
-    } else {
+    r.documento = stampate.ResInfo;
+    if (!stampate.isOk) {
         r.messaggio = QStringLiteral("Errore: ") + stampate.ResError;
         r.causa = stampate.ResError;
     }
@@ -353,7 +354,7 @@ EsitoComando salvaNuovoOrdine(const DatiModuloOrdine& dati, bool stampa, const T
     TMxEsito stampato;
     {
         AttesaOperatore attesa(operatore);
-        stampato = stampaEtichetta(r.idOrdine);
+        stampato = stampaEtichetta(r.idOrdine, operatore, {RiservaA4::Chiedi, {}});
     }
     r.riuscito = stampato.isOk;
     if (stampato.isOk)
@@ -387,7 +388,7 @@ EsitoComando salvaOrdineModificato(const DatiModuloOrdine& dati, const TBeanSped
         TMxEsito stampato;
         {
             AttesaOperatore attesa(operatore);
-            stampato = stampaEtichetta(ordine->cvDbBeanSpedizione.cvDbid_spedizione);
+            stampato = stampaEtichetta(ordine->cvDbBeanSpedizione.cvDbid_spedizione, operatore, {RiservaA4::Chiedi, {}});
         }
         if (!stampato.isOk) {
             r.messaggio = stampato.ResError;

@@ -5,6 +5,7 @@
 #include "model/beanspedizione.h"
 #include "model/statiordine.h"
 #include "ordini/moduloordine.h"
+#include "ordini/stampaetichette.h"
 #include "ordini/verificaspedizione.h"
 
 #include <functional>
@@ -66,12 +67,16 @@ namespace comandi {
 // included) and prints their labels. A failed check stops before anything is
 // sent: "Spedizione <rif>: " + LF CR + the problems (nothing when the operator
 // declined a postcode question). Once the server was called the open orders
-// are reloaded; `documento` is the label PDF.
-EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
+// are reloaded; `documento` is the label PDF. The labels go out through
+// operatore.lavoroInPassi; a failing thermal printer leads to an A4 sheet as
+// `opzioni` say (by default the operator is asked).
+EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore,
+                    const OpzioniStampa& opzioni = {RiservaA4::Chiedi, {}});
 // "Ristampa" / `corvane labels reprint`: the labels again, from the orders as
 // they are; the server is not called and nothing is reloaded. The window
 // shows "Errore: " + the cause.
-EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
+EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore,
+                      const OpzioniStampa& opzioni = {RiservaA4::Chiedi, {}});
 // "Annulla stampa": the printed shipments cancelled and copied back to print.
 EsitoComando annullaStampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session,
                            Operatore& operatore);

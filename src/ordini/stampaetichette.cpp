@@ -4,6 +4,7 @@
 #include "documents/etichettezpl.h"
 #include "documents/stampalabelclient.h"
 #include "documents/verificaetichette.h"
+#include "foundation/comando.h"
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "model/statiordine.h"
@@ -15,15 +16,10 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-void apriSePdf(const TMxEsito& esito)
-{
-    if (esito.ResInfo.toLower().endsWith(QLatin1String(".pdf")))
-        platform::apriFile(esito.ResInfo);
-}
 
 bool formatoZpl(TFormatoStampaEtichetta formato)
 {
@@ -68,57 +64,185 @@ QString difettiEtichette(const std::vector<TBeanSpedizione*>& orders, const Impo
     return testo(difetti);
 }
 
-// The ZPL labels of the orders, read back sound, to the printer as one job.
-TMxEsito stampaZpl(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni)
-{
-    QByteArray lotto;
-    for (const auto* order : orders) {
-        for (const auto& collo : order->cvDbBeanSpedizione.listcollo) {
-            QFile file(fileZpl(impostazioni, *order, *collo));
-            if (file.open(QIODevice::ReadOnly))
-                lotto += file.readAll();
-        }
-    }
-    TMxEsito esito;
-    esito.isOk = true;
-    if (lotto.isEmpty())
-        return esito;
-    QTemporaryFile lavoro(QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-stampa-XXXXXX.zpl")));
-    if (!lavoro.open() || lavoro.write(lotto) != lotto.size() || !lavoro.flush()) {
-        esito.isOk = false;
-        esito.ResError = QStringLiteral("Errore di stampa dell'etichetta: ") + lavoro.errorString();
-        return esito;
-    }
-    lavoro.close();
-    return stampaFileZpl(lavoro.fileName(), impostazioni.stampanteZpl);
-}
-
 // Makes the labels and, unless the setting turns the check off, reads every
 // barcode back before the sheet is opened or the labels reach the printer:
-// a fault stops the print there, before the orders' state changes.
+// a fault stops the print there, before the orders' state changes. ZPL
+// labels are only written here; the caller sends them.
 TMxEsito generaEVerifica(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni)
 {
-    const TFormatoStampaEtichetta formato = impostazioni.formato;
-    const bool verifica = impostazioni.verificaEtichette;
     TStampaLabelClient labels;
-    TMxEsito generato = labels.generaEtichetteSpedizioni(orders, impostazioni, !(verifica && formatoZpl(formato)));
-    if (!generato.isOk || !verifica)
+    TMxEsito generato = labels.generaEtichetteSpedizioni(orders, impostazioni, false);
+    if (!generato.isOk || !impostazioni.verificaEtichette)
         return generato;
     if (const QString difetti = difettiEtichette(orders, impostazioni, generato.ResInfo); !difetti.isEmpty()) {
         generato.isOk = false;
         generato.ResError = difetti;
-        return generato;
-    }
-    if (formatoZpl(formato)) {
-        if (const TMxEsito stampato = stampaZpl(orders, impostazioni); !stampato.isOk)
-            return stampato;
     }
     return generato;
 }
 
+// Who answers when no operator is there: no question is taken up.
+class OperatoreSenzaDomande final : public Operatore {
+public:
+    bool chiediConferma(const QString&) override { return false; }
+};
+
+QString descrizioneCollo(const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numero)
+{
+    return QStringLiteral("Spedizione %1, collo %2/%3 (%4)")
+        .arg(VerificaEtichette::nomeSpedizione(order))
+        .arg(numero)
+        .arg(order.cvDbBeanSpedizione.cvDbn_colli)
+        .arg(collo.cvDbtracking_number.trimmed());
+}
+
+// The batch, and when its printer failed the A4 sheet of the orders it did
+// not print: which orders reached paper, the PDF to open, and what to say
+// when not all of them did.
+struct Stampa {
+    std::vector<bool> stampato;
+    QString pdf;
+    bool tutto = false;
+    QString messaggio;
+};
+
+Stampa stampaConRiserva(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni,
+                        TFormatoStampaEtichetta formatoA4, Operatore& operatore, const OpzioniStampa& opzioni)
+{
+    Stampa r;
+    StampaLotto lotto = stampaLotto(orders, impostazioni, operatore);
+    r.stampato = lotto.ordineStampato;
+    if (lotto.esito.isOk && !lotto.annullata) {
+        r.tutto = true;
+        r.pdf = lotto.esito.ResInfo.toLower().endsWith(QLatin1String(".pdf")) ? lotto.esito.ResInfo : QString();
+        return r;
+    }
+    QStringList righe;
+    if (lotto.stampanteGuasta) {
+        std::vector<TBeanSpedizione*> rimasti;
+        for (size_t i = 0; i < orders.size(); ++i)
+            if (!r.stampato[i])
+                rimasti.push_back(orders[i]);
+        const QString formato = formatoA4 == TFormatoStampaEtichetta::A4_1x3 ? QStringLiteral("A4_1x3")
+                                                                           : QStringLiteral("A4_4");
+        const bool riserva = opzioni.riserva == RiservaA4::Sempre
+            || (opzioni.riserva == RiservaA4::Chiedi
+                && operatore.chiediConferma(lotto.esito.ResError + QStringLiteral("\n\nStampare adesso su foglio A4 (")
+                                            + formato + QStringLiteral(") le etichette dei colli non stampati?")));
+        if (riserva) {
+            Log(QStringLiteral("Stampa su A4 (") + formato + QStringLiteral(") dopo l'errore della stampante: ")
+                + lotto.esito.ResError);
+            ImpostazioniDocumenti a4 = impostazioni;
+            a4.formato = formatoA4;
+            const StampaLotto foglio = stampaLotto(rimasti, a4, operatore);
+            if (foglio.esito.isOk) {
+                for (size_t i = 0, k = 0; i < orders.size(); ++i)
+                    if (!r.stampato[i])
+                        r.stampato[i] = foglio.ordineStampato[k++];
+                r.pdf = foglio.esito.ResInfo;
+                r.tutto = std::all_of(r.stampato.begin(), r.stampato.end(), [](bool b) { return b; });
+                return r;
+            }
+            righe << lotto.esito.ResError;
+            righe << QStringLiteral("Il foglio A4 non è stato fatto: ") + foglio.esito.ResError;
+        }
+    }
+    if (righe.isEmpty()) {
+        if (lotto.annullata && lotto.esito.isOk)
+            righe << QStringLiteral("Stampa annullata.");
+        else
+            righe << lotto.esito.ResError;
+    }
+    if (lotto.colliStampati.isEmpty()) {
+        if (lotto.annullata || lotto.stampanteGuasta)
+            righe << QStringLiteral("Nessun collo è stato stampato.");
+    } else {
+        righe << QStringLiteral("Colli stampati (%1 di %2):").arg(lotto.colliStampati.size()).arg(lotto.colli);
+        righe << lotto.colliStampati;
+        QStringList rimaste;
+        for (size_t i = 0; i < orders.size(); ++i)
+            if (!r.stampato[i])
+                rimaste << VerificaEtichette::nomeSpedizione(*orders[i]);
+        if (!rimaste.isEmpty())
+            righe << QStringLiteral("Restano da stampare, perché non tutti i loro colli sono stati stampati: ")
+                    + rimaste.join(QStringLiteral(", ")) + QLatin1Char('.');
+    }
+    if (lotto.stampanteGuasta && !opzioni.suggerimentoRiserva.isEmpty())
+        righe << opzioni.suggerimentoRiserva;
+    r.messaggio = righe.join(QLatin1Char('\n'));
+    return r;
+}
+
 } // namespace
 
-TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
+StampaLotto stampaLotto(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni,
+                        Operatore& operatore)
+{
+    StampaLotto r;
+    r.ordineStampato.assign(orders.size(), false);
+    // Where each order's parcels end in the batch.
+    std::vector<int> fine;
+    for (const auto* order : orders) {
+        r.colli += int(order->cvDbBeanSpedizione.listcollo.size());
+        fine.push_back(r.colli);
+    }
+    const bool zpl = formatoZpl(impostazioni.formato);
+    int stampati = 0;
+    operatore.lavoroInPassi(QStringLiteral("Stampa etichette"), [&](AvanzamentoLavoro& avanzamento) {
+        avanzamento.avanza(0, r.colli);
+        r.esito = generaEVerifica(orders, impostazioni);
+        if (!r.esito.isOk)
+            return;
+        if (!zpl) {
+            stampati = r.colli;
+            avanzamento.avanza(stampati, r.colli);
+            return;
+        }
+        std::vector<QByteArray> etichette;
+        etichette.reserve(size_t(r.colli));
+        for (const auto* order : orders) {
+            for (const auto& collo : order->cvDbBeanSpedizione.listcollo) {
+                QFile file(fileZpl(impostazioni, *order, *collo));
+                if (!file.open(QIODevice::ReadOnly)) {
+                    r.esito.isOk = false;
+                    r.esito.ResError = QStringLiteral("Impossibile leggere l'etichetta ") + file.fileName()
+                        + QStringLiteral(": ") + file.errorString();
+                    return;
+                }
+                etichette.push_back(file.readAll());
+            }
+        }
+        const InvioEtichette invio =
+            inviaEtichetteZpl(etichette, impostazioni.stampanteZpl, [&](int inviate) {
+                avanzamento.avanza(inviate, r.colli);
+                return !avanzamento.annullato();
+            });
+        stampati = invio.inviate;
+        r.annullata = invio.fermato;
+        if (!invio.errore.isEmpty()) {
+            r.esito.isOk = false;
+            r.esito.ResError = invio.errore;
+            r.stampanteGuasta = true;
+        }
+    });
+    int indice = 0;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        int numero = 0;
+        for (const auto& collo : orders[i]->cvDbBeanSpedizione.listcollo) {
+            ++numero;
+            if (indice++ < stampati)
+                r.colliStampati << descrizioneCollo(*orders[i], *collo, numero);
+        }
+        // An order without parcels goes with the batch.
+        r.ordineStampato[i] = fine[i] <= stampati
+            && (!orders[i]->cvDbBeanSpedizione.listcollo.empty() || (r.esito.isOk && !r.annullata));
+    }
+    if (r.annullata)
+        Log(QStringLiteral("Stampa etichette annullata dopo %1 colli di %2").arg(stampati).arg(r.colli));
+    return r;
+}
+
+TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, Operatore& operatore, const OpzioniStampa& opzioni)
 {
     Log(QStringLiteral("Stampa etichette"));
     TActionAssegnaCodiciColloResponse assegnati;
@@ -128,15 +252,27 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
         return esito;
 
     CvBeanList<TBeanSpedizione>& ordini = *assegnati.listBeanSpedizione;
-    const TMxEsito generato = generaEVerifica(puntatoriOrdini(ordini), impostazioniDocumenti(SessionLib()));
-    if (!generato.isOk)
-        return generato;
-    apriSePdf(generato);
+    const TSessionLib* session = SessionLib();
+    const Stampa stampa = stampaConRiserva(puntatoriOrdini(ordini), impostazioniDocumenti(session),
+                                           session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4,
+                                           operatore, opzioni);
+    // Only the orders whose every parcel reached paper move on.
+    CvBeanList<TBeanSpedizione> stampati;
+    for (size_t i = 0; i < ordini.size(); ++i)
+        if (stampa.stampato[i])
+            stampati.push_back(std::move(ordini[i]));
+    if (stampati.empty()) {
+        esito.isOk = false;
+        esito.ResError = stampa.messaggio;
+        return esito;
+    }
+    if (!stampa.pdf.isEmpty())
+        platform::apriFile(stampa.pdf);
 
-    for (auto& o : ordini)
+    for (auto& o : stampati)
         o->cvDbBeanSpedizione.setCvDbid_spedizione_stato(int(statoDopoMossa(MossaOrdine::Stampa)));
     TActionUpdateSpedizioniResponse aggiornati;
-    esito = TActionUpdateSpedizioniClient().eseguiChiamata(ordini, aggiornati);
+    esito = TActionUpdateSpedizioniClient().eseguiChiamata(stampati, aggiornati);
     if (!esito.isOk)
         return esito;
     const TBeanMeta& meta = aggiornati.beanMeta;
@@ -147,25 +283,52 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
         esito.isOk = false;
         esito.ResError = QStringLiteral("Errore: ") + meta.descErrore + QStringLiteral(". ") + meta.infoErrore;
     } else {
-        esito.isOk = true;
-        esito.ResInfo = generato.ResInfo;
+        esito.isOk = stampa.tutto;
+        esito.ResInfo = stampa.pdf;
+        esito.ResError = stampa.messaggio;
     }
     return esito;
 }
 
-TMxEsito stampaEtichetta(int32_t idSpedizione)
+TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
+{
+    OperatoreSenzaDomande operatore;
+    return stampaEtichette(std::move(listIdSpedizione), operatore, {});
+}
+
+TMxEsito stampaEtichetta(int32_t idSpedizione, Operatore& operatore, const OpzioniStampa& opzioni)
 {
     Log(QStringLiteral("Stampa etichetta"));
-    return stampaEtichette({idSpedizione});
+    return stampaEtichette({idSpedizione}, operatore, opzioni);
+}
+
+TMxEsito stampaEtichetta(int32_t idSpedizione)
+{
+    OperatoreSenzaDomande operatore;
+    return stampaEtichetta(idSpedizione, operatore, {});
+}
+
+TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, Operatore& operatore,
+                           const OpzioniStampa& opzioni)
+{
+    Log(QStringLiteral("Ristampa etichette"));
+    const TSessionLib* session = SessionLib();
+    const Stampa stampa = stampaConRiserva(orders, impostazioniDocumenti(session),
+                                           session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4,
+                                           operatore, opzioni);
+    TMxEsito esito;
+    esito.isOk = stampa.tutto;
+    esito.ResInfo = stampa.pdf;
+    esito.ResError = stampa.messaggio;
+    if (!stampa.pdf.isEmpty())
+        platform::apriFile(stampa.pdf);
+    return esito;
 }
 
 TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders)
 {
-    Log(QStringLiteral("Ristampa etichette"));
-    const TMxEsito esito = generaEVerifica(orders, impostazioniDocumenti(SessionLib()));
-    if (esito.isOk)
-        apriSePdf(esito);
-    return esito;
+    OperatoreSenzaDomande operatore;
+    return ristampaEtichette(orders, operatore, {});
 }
 
 ImpostazioniDocumenti impostazioniDocumenti(const TSessionLib* session)

@@ -6,10 +6,96 @@
 #include <QStandardPaths>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+// A device is written without blocking: a printer that stops taking data
+// (off line, out of paper, jammed) fails the copy after a stall instead of
+// holding the program forever.
+QString scriviSuDispositivo(const QString& path, const QByteArray& data, const LimitiDispositivo& limiti)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    using Orologio = std::chrono::steady_clock;
+    const auto inizio = Orologio::now();
+    auto ultimoProgresso = inizio;
+    qsizetype scritti = 0;
+    QString errore;
+    while (scritti < data.size()) {
+        const auto ora = Orologio::now();
+        if (ora - inizio >= limiti.totale) {
+            errore = QStringLiteral("la stampante non ha preso l'etichetta entro %1 secondi")
+                         .arg(std::chrono::duration_cast<std::chrono::seconds>(limiti.totale).count());
+            break;
+        }
+        if (ora - ultimoProgresso >= limiti.stallo) {
+            errore = QStringLiteral("la stampante non accetta dati da %1 secondi")
+                         .arg(std::chrono::duration_cast<std::chrono::seconds>(limiti.stallo).count());
+            break;
+        }
+        const ssize_t n = ::write(fd, data.constData() + scritti, size_t(data.size() - scritti));
+        if (n > 0) {
+            scritti += n;
+            ultimoProgresso = Orologio::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            errore = QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        const auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::min(limiti.stallo - (Orologio::now() - ultimoProgresso), limiti.totale - (Orologio::now() - inizio)));
+        const int pronto = ::poll(&p, 1, int(std::max<std::chrono::milliseconds::rep>(resto.count(), 1)));
+        if (pronto < 0 && errno != EINTR) {
+            errore = QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+        if (pronto > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT)) {
+            errore = QStringLiteral("la stampante ha chiuso il collegamento");
+            break;
+        }
+    }
+    if (::close(fd) != 0 && errore.isEmpty() && errno != EINTR)
+        errore = QString::fromLocal8Bit(std::strerror(errno));
+    return errore;
+}
+
+} // namespace
+
+bool stampanteDispositivo(const QString& path)
+{
+    return path.startsWith(QLatin1String("/dev/"));
+}
+
+QString inviaAStampante(const QByteArray& data, const QString& path, const LimitiDispositivo& limiti)
+{
+    if (path.isEmpty())
+        return QStringLiteral("percorso della stampante non configurato");
+    if (stampanteDispositivo(path))
+        return scriviSuDispositivo(path, data, limiti);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return out.errorString();
+    if (out.write(data) != data.size())
+        return out.errorString();
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return out.errorString();
+    return {};
+}
 
 QString copiaSuStampante(const QString& file, const QString& path)
 {
@@ -29,19 +115,8 @@ QString copiaSuStampante(const QString& file, const QString& path)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return in.errorString();
-    const QByteArray data = in.readAll();
     // A device must not be truncated or replaced, only written to.
-    QFile out(path);
-    const QIODevice::OpenMode mode = path.startsWith(QLatin1String("/dev/")) ? QIODevice::WriteOnly | QIODevice::Append
-                                                                             : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!out.open(mode))
-        return out.errorString();
-    if (out.write(data) != data.size())
-        return out.errorString();
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return out.errorString();
-    return {};
+    return inviaAStampante(in.readAll(), path);
 }
 
 namespace {

@@ -2,9 +2,25 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace platform {
+
+// How long a device may keep a label: no byte taken for `stallo`, or the
+// label not all taken within `totale`, fails the copy.
+struct LimitiDispositivo {
+    std::chrono::milliseconds stallo{std::chrono::seconds(15)};
+    std::chrono::milliseconds totale{std::chrono::seconds(60)};
+};
+
+// A printer path that names a device (/dev/...): it has no spooler, so
+// labels go one at a time with a pause between.
+bool stampanteDispositivo(const QString& path);
+// Bytes to a device (appended, never truncated, within `limiti`) or to a
+// plain file (replaced). Not for "cups:" queues. Empty on success, else the
+// system's description.
+QString inviaAStampante(const QByteArray& data, const QString& path, const LimitiDispositivo& limiti = {});
 
 // Hands a raw file to a printer: `path` is a device (/dev/usb/lp0), a plain
 // file that receives a byte-for-byte copy, or "cups:QUEUE" to send it raw

@@ -89,6 +89,7 @@ TMxEsito TManagerParametri::LoadParametriDaIniFile()
         s->urlStampanteZpl = ini.readString(QStringLiteral("Stampa"), QStringLiteral("url_stampante_zpl"));
         s->verificaEtichette =
             ini.readString(QStringLiteral("Stampa"), QStringLiteral("verifica_etichette")).trimmed() != u"0";
+        s->formatoA4Riserva = ini.readString(QStringLiteral("Stampa"), QStringLiteral("formato_a4_riserva")).trimmed();
         s->pathLdv = ini.readString(QStringLiteral("Path"), QStringLiteral("ldv"));
         s->pathManifest = ini.readString(QStringLiteral("Path"), QStringLiteral("manifest"));
         s->versioneDocuments = ini.readInteger(QStringLiteral("Versione"), QStringLiteral("documents"));

@@ -144,6 +144,11 @@ TFormatoStampaEtichetta TSessionLib::getFormatoStampaEtichetta() const
     return TFormatoStampaEtichetta::A4_4;
 }
 
+TFormatoStampaEtichetta TSessionLib::getFormatoA4Riserva() const
+{
+    return formatoA4Riserva == QLatin1String("A4_1x3") ? TFormatoStampaEtichetta::A4_1x3 : TFormatoStampaEtichetta::A4_4;
+}
+
 TFormatoStampaManifest TSessionLib::getFormatoStampaManifest() const
 {
     return formatoStampaManifest == QLatin1String("per_collo") ? TFormatoStampaManifest::PerCollo

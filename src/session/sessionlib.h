@@ -41,6 +41,9 @@ public:
     QString formatoStampaManifest;
     // Every label's barcodes read back before it is shown or printed ([Stampa] verifica_etichette).
     bool verificaEtichette = true;
+    // The A4 sheet a failing thermal printer falls back to ([Stampa]
+    // formato_a4_riserva: A4_4 or A4_1x3; A4_4 when missing or other).
+    QString formatoA4Riserva;
     CvBeanList<TCvDbBeanparametro> listDbBeanParametro;
     CvBeanList<TCvDbBeanparametro_cliente> listDbBeanParametroCliente;
     CvBeanList<TCvDbBeanlocalita> listDbBeanlocalita;
@@ -64,6 +67,8 @@ public:
     const TCvDbBeanparametro_cliente& GetParametroCliente(const QString& sezione, const QString& nomeParametro) const;
 
     TFormatoStampaEtichetta getFormatoStampaEtichetta() const;
+    // A4_1x3 when formatoA4Riserva says so, otherwise A4_4.
+    TFormatoStampaEtichetta getFormatoA4Riserva() const;
     TFormatoStampaManifest getFormatoStampaManifest() const;
 
     // Takes the login's user and lookup tables, rebuilding the two sorted lists.

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         Aiuto{{"orders", "send", "--help"}, kOpzioniServer},
         Aiuto{{"labels", "--help"}, {"Azioni:", "print", "reprint"}},
         Aiuto{{"labels", "print", "--help"},
-              kOpzioniServer + QStringList{"labels print ID...", "--format FORMATO", "ZPL_10x10", "--printer PERCORSO", "--yes", "--open"}},
+              kOpzioniServer + QStringList{"labels print ID...", "--format FORMATO", "ZPL_10x10", "--printer PERCORSO", "--fallback-a4", "--yes", "--open"}},
         Aiuto{{"labels", "reprint", "--help"}, kOpzioniServer + QStringList{"--format FORMATO", "--printer PERCORSO", "--open"}},
         Aiuto{{"manifest", "--help"}, kOpzioniServer + QStringList{"manifest ID...", "--per-collo", "--open"}},
         Aiuto{{"addresses", "--help"}, {"list", "add", "edit", "delete"}},
