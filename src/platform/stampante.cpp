@@ -34,12 +34,12 @@ QString scriviSuDispositivo(const QString& path, const QByteArray& data, const L
     while (scritti < data.size()) {
         const auto ora = Orologio::now();
         if (ora - inizio >= limiti.totale) {
-            errore = QStringLiteral("la stampante non ha preso l'etichetta entro %1 secondi")
+            errore = QStringLiteral("la stampante non ha preso l'etichetta entro %1 s")
                          .arg(std::chrono::duration_cast<std::chrono::seconds>(limiti.totale).count());
             break;
         }
         if (ora - ultimoProgresso >= limiti.stallo) {
-            errore = QStringLiteral("la stampante non accetta dati da %1 secondi")
+            errore = QStringLiteral("la stampante non accetta dati da %1 s")
                          .arg(std::chrono::duration_cast<std::chrono::seconds>(limiti.stallo).count());
             break;
         }
