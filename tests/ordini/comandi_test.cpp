@@ -11,12 +11,16 @@
 #include "support/ambiente.h"
 #include "support/devserversuite.h"
 #include "support/sessione.h"
+#include "support/strumentipdf.h"
 #include "tracking/eventitracking.h"
 
 #include <httplib.h>
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,36 @@ protected:
 };
 
 const std::vector<bool> kUnaAttesa{true, false};
+
+// How many times the server was asked for parcel codes so far.
+int chiamateAssegnaCodici(const std::string& logServer)
+{
+    std::ifstream log(logServer);
+    int n = 0;
+    for (std::string riga; std::getline(log, riga);)
+        n += riga.find("POST /assegnacodicicollo ") != std::string::npos;
+    return n;
+}
+
+// An `lp` on PATH that refuses every job, as it does for a queue that is gone.
+class LpCheRifiuta {
+public:
+    LpCheRifiuta()
+    {
+        QFile f(m_dir.filePath(QStringLiteral("lp")));
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\necho \"lp: The printer or class does not exist.\" >&2\nexit 1\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        m_path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
+    }
+    ~LpCheRifiuta() { qputenv("PATH", m_path); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
 
 } // namespace
 
@@ -404,4 +438,86 @@ TEST_F(ComandiServerTest, TrackingEventGoesOnEveryParcelAndReloadsTheTracking)
                 EXPECT_EQ(ultimo.cvDbucre, kUtenteDemo);
             }
         }
+}
+
+// The thermal printer fails (a device that is not there, a queue lp refuses):
+// the operator is asked, and Yes gives the A4 sheet of the settings with the
+// parcel codes the server gave for this print, each Code 128 read from its
+// own label's area, without asking the server for codes again; the order
+// moves to send. No leaves the order to print and says nothing was printed.
+TEST_F(ComandiServerTest, AFailingThermalPrinterFallsBackToA4WithTheSameParcelCodes)
+{
+    LpCheRifiuta lp;
+    const struct Caso {
+        const char* nome;
+        QString stampante;
+        QString formatoA4;
+        bool risposta;
+        const char* causa;
+    } casi[] = {
+        {"dispositivo assente, A4_4", QStringLiteral("/dev/usb/corvane-lp9"), QStringLiteral("A4_4"), true,
+         "No such file or directory"},
+        {"coda rifiutata da lp, A4_1x3", QStringLiteral("cups:Zebra_ZD421"), QStringLiteral("A4_1x3"), true,
+         "The printer or class does not exist."},
+        {"dispositivo assente, risposta No", QStringLiteral("/dev/usb/corvane-lp9"), QStringLiteral("A4_4"), false,
+         "No such file or directory"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        // The order to print with the most parcels.
+        TBeanSpedizione* o = nullptr;
+        for (TBeanSpedizione* n : nelloStato(S::DaStampare))
+            if (!o || n->cvDbBeanSpedizione.cvDbn_colli > o->cvDbBeanSpedizione.cvDbn_colli)
+                o = n;
+        ASSERT_TRUE(o) << "the demo data has orders to print";
+        const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+        sessione().formatoStampaEtichetta = QStringLiteral("ZPL_10x15");
+        sessione().urlStampanteZpl = c.stampante;
+        sessione().formatoA4Riserva = c.formatoA4;
+        operatore.domande.clear();
+        operatore.risposta = c.risposta;
+        const int prima = chiamateAssegnaCodici(s_server->logPath());
+
+        const EsitoComando e = comandi::stampa({o}, sessione(), operatore);
+        EXPECT_EQ(chiamateAssegnaCodici(s_server->logPath()), prima + 1) << "the codes are asked once";
+        ASSERT_EQ(operatore.domande.size(), 1) << operatore.domande.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(operatore.domande.first().startsWith(QStringLiteral("Errore di stampa dell'etichetta: ")));
+        EXPECT_TRUE(operatore.domande.first().contains(QLatin1String(c.causa)));
+        EXPECT_TRUE(operatore.domande.first().endsWith(QStringLiteral("Stampare adesso su foglio A4 (") + c.formatoA4
+                                                       + QStringLiteral(") le etichette dei colli non stampati?")));
+        EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
+        if (!c.risposta) {
+            EXPECT_FALSE(e.riuscito);
+            EXPECT_TRUE(e.messaggio.contains(QLatin1String(c.causa))) << e.messaggio.toStdString();
+            EXPECT_TRUE(e.messaggio.contains(QStringLiteral("Nessun collo è stato stampato."))) << e.messaggio.toStdString();
+            EXPECT_TRUE(e.documento.isEmpty());
+            EXPECT_EQ(statoDi(id), int(S::DaStampare));
+            continue;
+        }
+        ASSERT_TRUE(e.riuscito) << e.messaggio.toStdString();
+        ASSERT_TRUE(e.documento.endsWith(QLatin1String(".pdf")) && QFile::exists(e.documento)) << e.documento.toStdString();
+        EXPECT_EQ(ambiente->aperti().value(ambiente->aperti().size() - 1), e.documento) << "the sheet is opened";
+        EXPECT_EQ(statoDi(id), int(S::DaInviare));
+        QStringList codici;
+        for (TBeanSpedizione* n : nelloStato(S::DaInviare))
+            if (n->cvDbBeanSpedizione.cvDbid_spedizione == id)
+                for (const auto& collo : n->cvDbBeanSpedizione.listcollo)
+                    codici << collo->cvDbtracking_number.trimmed();
+        ASSERT_FALSE(codici.isEmpty());
+        const bool quattro = c.formatoA4 == QLatin1String("A4_4");
+        EXPECT_EQ(StrumentiPdf::numeroPagine(e.documento), quattro ? (int(codici.size()) + 3) / 4 : int(codici.size()));
+        QTemporaryDir png;
+        for (int k = 0; k < int(codici.size()); ++k) {
+            // A4_4: four labels a landscape page, left to right, top to bottom;
+            // A4_1x3: a portrait page a parcel, its first strip.
+            const int pagina = quattro ? k / 4 + 1 : k + 1;
+            const double x = quattro ? (k % 2) * 148.5 : 0;
+            const double y = quattro ? ((k % 4) / 2) * 105.0 : 0;
+            const QString area = StrumentiPdf::ritaglia(e.documento, pagina, 300, x, y, quattro ? 148.5 : 210,
+                                                        quattro ? 105 : 99, png.filePath(QStringLiteral("c%1.png").arg(k)));
+            EXPECT_TRUE(StrumentiPdf::codiciZbar(area).contains(QStringLiteral("CODE-128:") + codici[k]))
+                << "parcel " << k + 1 << " " << codici[k].toStdString() << ": "
+                << StrumentiPdf::codiciZbar(area).join(QLatin1Char(' ')).toStdString();
+        }
+    }
 }
