@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -176,6 +177,88 @@ TEST_F(WorkflowCli, PrintAsksAboutAnIncoherentPostcode)
     e = corvane({"labels", "print", id, "--yes"});
     ASSERT_EQ(e.codice, 0) << e.err.toStdString();
     EXPECT_TRUE(ordini(3).count(id.toInt()));
+}
+
+// How many times the server was asked for parcel codes so far.
+int chiamateAssegnaCodici(const std::string& logServer)
+{
+    QFile log(QString::fromStdString(logServer));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return int(log.readAll().count("POST /assegnacodicicollo "));
+}
+
+// The thermal printer fails: without --fallback-a4 the print fails with the
+// printer's error and names the option, the order stays to print; with it
+// the same parcels come out on the A4 sheet, whose path is printed, with the
+// codes the ZPL labels of this print carry, each read from its own label's
+// quarter; the server is asked for codes once per print.
+TEST_F(WorkflowCli, AFailingThermalPrinterFallsBackToA4WithTheOption)
+{
+    QTemporaryDir bin;
+    QFile lp(bin.filePath(QStringLiteral("lp")));
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write("#!/bin/sh\necho \"lp: Errore - la destinazione Zebra_ZD421 non esiste.\" >&2\nexit 1\n");
+    lp.close();
+    lp.setPermissions(lp.permissions() | QFileDevice::ExeOwner);
+    m_cli.variabile(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+
+    auto daStampare = ordini(2);
+    ASSERT_GE(daStampare.size(), 2u);
+    const struct Caso {
+        const char* nome;
+        QString stampante;
+        bool riserva;
+        const char* causa;
+    } casi[] = {
+        {"dispositivo assente", QStringLiteral("/dev/usb/corvane-lp9"), false, "No such file or directory"},
+        {"coda rifiutata, --fallback-a4", QStringLiteral("cups:Zebra_ZD421"), true, "non esiste"},
+        {"dispositivo assente, --fallback-a4", QStringLiteral("/dev/usb/corvane-lp9"), true, ""},
+    };
+    auto it = daStampare.begin();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int id = it->first;
+        if (c.riserva)
+            ++it;
+        const int prima = chiamateAssegnaCodici(m_server.logPath());
+        QStringList args{"labels", "print", QString::number(id), "--format", "ZPL_10x15", "--printer", c.stampante, "--yes"};
+        if (c.riserva)
+            args << QStringLiteral("--fallback-a4");
+        const Esito e = corvane(args);
+        EXPECT_EQ(chiamateAssegnaCodici(m_server.logPath()), prima + 1);
+        if (!c.riserva) {
+            EXPECT_EQ(e.codice, 1);
+            EXPECT_TRUE(e.err.contains(QStringLiteral("Errore di stampa dell'etichetta: "))) << e.err.toStdString();
+            EXPECT_TRUE(e.err.contains(QLatin1String(c.causa))) << e.err.toStdString();
+            EXPECT_TRUE(e.err.contains(QLatin1String("--fallback-a4"))) << e.err.toStdString();
+            EXPECT_TRUE(e.out.isEmpty()) << e.out.toStdString();
+            EXPECT_TRUE(ordini(2).count(id)) << "the order stays to print";
+            continue;
+        }
+        ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+        const QString pdf = e.out.trimmed();
+        ASSERT_TRUE(pdf.endsWith(QLatin1String(".pdf")) && QFile::exists(pdf)) << e.out.toStdString();
+        EXPECT_TRUE(ordini(3).count(id)) << "the order was printed, on A4";
+        // The codes of this print, as its ZPL labels (written before the
+        // printer failed) are named: <id>_<code>.zpl.
+        QStringList codici;
+        for (const QString& f : QDir(QFileInfo(pdf).absolutePath())
+                                    .entryList({QString::number(id) + QStringLiteral("_*.zpl")}, QDir::Files, QDir::Name))
+            codici << f.mid(QString::number(id).size() + 1).chopped(4);
+        ASSERT_FALSE(codici.isEmpty());
+        QTemporaryDir png;
+        QStringList letti;
+        for (int k = 0; k < int(codici.size()); ++k) {
+            const QString area = StrumentiPdf::ritaglia(pdf, k / 4 + 1, 300, (k % 2) * 148.5, ((k % 4) / 2) * 105.0,
+                                                        148.5, 105, png.filePath(QStringLiteral("c%1.png").arg(k)));
+            for (const QString& codice : StrumentiPdf::codiciZbar(area))
+                if (codici.contains(codice.section(QLatin1Char(':'), 1)))
+                    letti << codice.section(QLatin1Char(':'), 1);
+        }
+        letti.sort();
+        EXPECT_EQ(letti, codici) << "each parcel's code on its own label";
+    }
 }
 
 TEST_F(WorkflowCli, ShopUpdateFailureAfterPrinting)
