@@ -27,7 +27,7 @@ void opzioniDescritte(const QString& aiuto, const std::string& dove)
     ASSERT_GE(inizio, 0) << dove << "\n" << aiuto.toStdString();
     const QStringList righe = aiuto.mid(inizio + 10).split(QLatin1Char('\n'));
     int opzioni = 0;
-    static const QRegularExpression riga(QStringLiteral("^  (-\\w, )?--[a-z-]+( [A-Z0-9|]+)?  +\\S"));
+    static const QRegularExpression riga(QStringLiteral("^  (-\\w, )?--[a-z][a-z0-9-]*( [A-Z0-9|]+)?  +\\S"));
     for (const QString& r : righe) {
         if (r.isEmpty())
             break;
