@@ -69,7 +69,8 @@ public:
     {
         const int totale = m_avanzamento.totale();
         const int fatti = m_avanzamento.fatti();
-        m_label->setText(QStringLiteral("Colli stampati: %1 di %2").arg(fatti).arg(totale));
+        m_label->setText(totale == 0 ? QStringLiteral("Preparazione delle etichette…")
+                                     : QStringLiteral("Colli stampati: %1 di %2").arg(fatti).arg(totale));
         m_barra->setRange(0, std::max(totale, 1));
         m_barra->setValue(std::min(fatti, std::max(totale, 1)));
     }
