@@ -131,8 +131,8 @@ int stampaEtichetteCli(const std::vector<TBeanSpedizione*>& ordini, bool ristamp
         ids.push_back(o->cvDbBeanSpedizione.cvDbid_spedizione);
     OpzioniStampa opzioni;
     opzioni.riserva = riservaA4 ? RiservaA4::Sempre : RiservaA4::Mai;
-    opzioni.suggerimentoRiserva =
-        QStringLiteral("Con --fallback-a4 gli stessi colli si stampano su un foglio A4 quando la stampante non risponde.");
+    opzioni.suggerimentoRiserva = QStringLiteral(
+        "Con --fallback-a4 gli stessi colli si stampano su un foglio A4 quando la stampante non risponde.");
     const EsitoComando e = ristampa ? comandi::ristampa(ordini, session, operatore, opzioni)
                                     : comandi::stampa(ordini, session, operatore, opzioni);
     if (!e.riuscito) {

@@ -40,9 +40,9 @@ inline constexpr unsigned long kPausaDispositivoMs = 500;
 
 // What reached the printer of a batch.
 struct InvioEtichette {
-    int inviate = 0;   // labels the printer took, from the first
+    int inviate = 0;      // labels the printer took, from the first
     bool fermato = false; // stopped by `prosegui` before the label after them
-    QString errore;    // "Errore di stampa dell'etichetta: ..." when the printer failed
+    QString errore;       // "Errore di stampa dell'etichetta: ..." when the printer failed
 };
 // The labels of a batch to `stampante`, in order. A queue ("cups:QUEUE")
 // gets them as one job and a plain file all at once; a device, which has no

@@ -388,7 +388,8 @@ EsitoComando salvaOrdineModificato(const DatiModuloOrdine& dati, const TBeanSped
         TMxEsito stampato;
         {
             AttesaOperatore attesa(operatore);
-            stampato = stampaEtichetta(ordine->cvDbBeanSpedizione.cvDbid_spedizione, operatore, {RiservaA4::Chiedi, {}});
+            stampato =
+                stampaEtichetta(ordine->cvDbBeanSpedizione.cvDbid_spedizione, operatore, {RiservaA4::Chiedi, {}});
         }
         if (!stampato.isOk) {
             r.messaggio = stampato.ResError;

@@ -123,8 +123,8 @@ Stampa stampaConRiserva(const std::vector<TBeanSpedizione*>& orders, const Impos
         for (size_t i = 0; i < orders.size(); ++i)
             if (!r.stampato[i])
                 rimasti.push_back(orders[i]);
-        const QString formato = formatoA4 == TFormatoStampaEtichetta::A4_1x3 ? QStringLiteral("A4_1x3")
-                                                                           : QStringLiteral("A4_4");
+        const QString formato =
+            formatoA4 == TFormatoStampaEtichetta::A4_1x3 ? QStringLiteral("A4_1x3") : QStringLiteral("A4_4");
         const bool riserva = opzioni.riserva == RiservaA4::Sempre
             || (opzioni.riserva == RiservaA4::Chiedi
                 && operatore.chiediConferma(lotto.esito.ResError + QStringLiteral("\n\nStampare adesso su foglio A4 (")
@@ -194,6 +194,12 @@ StampaLotto stampaLotto(const std::vector<TBeanSpedizione*>& orders, const Impos
         if (!r.esito.isOk)
             return;
         if (!zpl) {
+            // The sheet is one step: stopped now, it is neither opened nor
+            // counted as printed.
+            if (avanzamento.annullato()) {
+                r.annullata = true;
+                return;
+            }
             stampati = r.colli;
             avanzamento.avanza(stampati, r.colli);
             return;
@@ -212,11 +218,10 @@ StampaLotto stampaLotto(const std::vector<TBeanSpedizione*>& orders, const Impos
                 etichette.push_back(file.readAll());
             }
         }
-        const InvioEtichette invio =
-            inviaEtichetteZpl(etichette, impostazioni.stampanteZpl, [&](int inviate) {
-                avanzamento.avanza(inviate, r.colli);
-                return !avanzamento.annullato();
-            });
+        const InvioEtichette invio = inviaEtichetteZpl(etichette, impostazioni.stampanteZpl, [&](int inviate) {
+            avanzamento.avanza(inviate, r.colli);
+            return !avanzamento.annullato();
+        });
         stampati = invio.inviate;
         r.annullata = invio.fermato;
         if (!invio.errore.isEmpty()) {
@@ -234,8 +239,8 @@ StampaLotto stampaLotto(const std::vector<TBeanSpedizione*>& orders, const Impos
                 r.colliStampati << descrizioneCollo(*orders[i], *collo, numero);
         }
         // An order without parcels goes with the batch.
-        r.ordineStampato[i] = fine[i] <= stampati
-            && (!orders[i]->cvDbBeanSpedizione.listcollo.empty() || (r.esito.isOk && !r.annullata));
+        r.ordineStampato[i] =
+            fine[i] <= stampati && (!orders[i]->cvDbBeanSpedizione.listcollo.empty() || (r.esito.isOk && !r.annullata));
     }
     if (r.annullata)
         Log(QStringLiteral("Stampa etichette annullata dopo %1 colli di %2").arg(stampati).arg(r.colli));
@@ -253,9 +258,9 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, Operatore& opera
 
     CvBeanList<TBeanSpedizione>& ordini = *assegnati.listBeanSpedizione;
     const TSessionLib* session = SessionLib();
-    const Stampa stampa = stampaConRiserva(puntatoriOrdini(ordini), impostazioniDocumenti(session),
-                                           session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4,
-                                           operatore, opzioni);
+    const Stampa stampa =
+        stampaConRiserva(puntatoriOrdini(ordini), impostazioniDocumenti(session),
+                         session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4, operatore, opzioni);
     // Only the orders whose every parcel reached paper move on.
     CvBeanList<TBeanSpedizione> stampati;
     for (size_t i = 0; i < ordini.size(); ++i)
@@ -313,9 +318,9 @@ TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, Operator
 {
     Log(QStringLiteral("Ristampa etichette"));
     const TSessionLib* session = SessionLib();
-    const Stampa stampa = stampaConRiserva(orders, impostazioniDocumenti(session),
-                                           session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4,
-                                           operatore, opzioni);
+    const Stampa stampa =
+        stampaConRiserva(orders, impostazioniDocumenti(session),
+                         session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4, operatore, opzioni);
     TMxEsito esito;
     esito.isOk = stampa.tutto;
     esito.ResInfo = stampa.pdf;

@@ -45,7 +45,7 @@ TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders);
 // labels sent to the printer (platform: a queue gets one job, a device one
 // label at a time). Runs through operatore.lavoroInPassi.
 struct StampaLotto {
-    TMxEsito esito;                  // ResInfo: the PDF written; ResError: the first failure
+    TMxEsito esito;                   // ResInfo: the PDF written; ResError: the first failure
     std::vector<bool> ordineStampato; // per order: every parcel reached paper (or the PDF)
     QStringList colliStampati;        // "Spedizione X, collo k/n (code)" of each parcel printed
     int colli = 0;                    // the parcels of the batch

@@ -146,7 +146,8 @@ TFormatoStampaEtichetta TSessionLib::getFormatoStampaEtichetta() const
 
 TFormatoStampaEtichetta TSessionLib::getFormatoA4Riserva() const
 {
-    return formatoA4Riserva == QLatin1String("A4_1x3") ? TFormatoStampaEtichetta::A4_1x3 : TFormatoStampaEtichetta::A4_4;
+    return formatoA4Riserva == QLatin1String("A4_1x3") ? TFormatoStampaEtichetta::A4_1x3
+                                                       : TFormatoStampaEtichetta::A4_4;
 }
 
 TFormatoStampaManifest TSessionLib::getFormatoStampaManifest() const

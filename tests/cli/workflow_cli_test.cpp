@@ -222,7 +222,8 @@ TEST_F(WorkflowCli, AFailingThermalPrinterFallsBackToA4WithTheOption)
         if (c.riserva)
             ++it;
         const int prima = chiamateAssegnaCodici(m_server.logPath());
-        QStringList args{"labels", "print", QString::number(id), "--format", "ZPL_10x15", "--printer", c.stampante, "--yes"};
+        QStringList args{"labels",    "print",     QString::number(id), "--format",
+                         "ZPL_10x15", "--printer", c.stampante,         "--yes"};
         if (c.riserva)
             args << QStringLiteral("--fallback-a4");
         const Esito e = corvane(args);
@@ -243,8 +244,9 @@ TEST_F(WorkflowCli, AFailingThermalPrinterFallsBackToA4WithTheOption)
         // The codes of this print, as its ZPL labels (written before the
         // printer failed) are named: <id>_<code>.zpl.
         QStringList codici;
-        for (const QString& f : QDir(QFileInfo(pdf).absolutePath())
-                                    .entryList({QString::number(id) + QStringLiteral("_*.zpl")}, QDir::Files, QDir::Name))
+        for (const QString& f :
+             QDir(QFileInfo(pdf).absolutePath())
+                 .entryList({QString::number(id) + QStringLiteral("_*.zpl")}, QDir::Files, QDir::Name))
             codici << f.mid(QString::number(id).size() + 1).chopped(4);
         ASSERT_FALSE(codici.isEmpty());
         QTemporaryDir png;

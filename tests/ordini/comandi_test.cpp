@@ -489,13 +489,15 @@ TEST_F(ComandiServerTest, AFailingThermalPrinterFallsBackToA4WithTheSameParcelCo
         if (!c.risposta) {
             EXPECT_FALSE(e.riuscito);
             EXPECT_TRUE(e.messaggio.contains(QLatin1String(c.causa))) << e.messaggio.toStdString();
-            EXPECT_TRUE(e.messaggio.contains(QStringLiteral("Nessun collo è stato stampato."))) << e.messaggio.toStdString();
+            EXPECT_TRUE(e.messaggio.contains(QStringLiteral("Nessun collo è stato stampato.")))
+                << e.messaggio.toStdString();
             EXPECT_TRUE(e.documento.isEmpty());
             EXPECT_EQ(statoDi(id), int(S::DaStampare));
             continue;
         }
         ASSERT_TRUE(e.riuscito) << e.messaggio.toStdString();
-        ASSERT_TRUE(e.documento.endsWith(QLatin1String(".pdf")) && QFile::exists(e.documento)) << e.documento.toStdString();
+        ASSERT_TRUE(e.documento.endsWith(QLatin1String(".pdf")) && QFile::exists(e.documento))
+            << e.documento.toStdString();
         EXPECT_EQ(ambiente->aperti().value(ambiente->aperti().size() - 1), e.documento) << "the sheet is opened";
         EXPECT_EQ(statoDi(id), int(S::DaInviare));
         QStringList codici;
@@ -513,8 +515,9 @@ TEST_F(ComandiServerTest, AFailingThermalPrinterFallsBackToA4WithTheSameParcelCo
             const int pagina = quattro ? k / 4 + 1 : k + 1;
             const double x = quattro ? (k % 2) * 148.5 : 0;
             const double y = quattro ? ((k % 4) / 2) * 105.0 : 0;
-            const QString area = StrumentiPdf::ritaglia(e.documento, pagina, 300, x, y, quattro ? 148.5 : 210,
-                                                        quattro ? 105 : 99, png.filePath(QStringLiteral("c%1.png").arg(k)));
+            const QString area =
+                StrumentiPdf::ritaglia(e.documento, pagina, 300, x, y, quattro ? 148.5 : 210, quattro ? 105 : 99,
+                                       png.filePath(QStringLiteral("c%1.png").arg(k)));
             EXPECT_TRUE(StrumentiPdf::codiciZbar(area).contains(QStringLiteral("CODE-128:") + codici[k]))
                 << "parcel " << k + 1 << " " << codici[k].toStdString() << ": "
                 << StrumentiPdf::codiciZbar(area).join(QLatin1Char(' ')).toStdString();

@@ -177,3 +177,31 @@ TEST_F(ManagerParametriTest, labelCheckIsOnUnlessTurnedOff)
         EXPECT_EQ(s().verificaEtichette, caso.attesa) << caso.stampa;
     }
 }
+
+// The A4 sheet a failing thermal printer falls back to: A4_1x3 only when the
+// settings say so; the key is read, never written, and survives a save.
+TEST_F(ManagerParametriTest, theA4FallbackFormatIsReadAndKept)
+{
+    const struct {
+        const char* stampa;
+        TFormatoStampaEtichetta attesa;
+    } casi[] = {{"", TFormatoStampaEtichetta::A4_4},
+                {"formato_a4_riserva=A4_4\n", TFormatoStampaEtichetta::A4_4},
+                {"formato_a4_riserva=A4_1x3\n", TFormatoStampaEtichetta::A4_1x3},
+                {"formato_a4_riserva= A4_1x3 \n", TFormatoStampaEtichetta::A4_1x3},
+                {"formato_a4_riserva=ZPL_10x15\n", TFormatoStampaEtichetta::A4_4},
+                {"formato_a4_riserva=a4_1x3\n", TFormatoStampaEtichetta::A4_4}};
+    for (const auto& caso : casi) {
+        docs.writeIni(QStringLiteral("[Stampa]\nformato_etichetta=ZPL_10x15\n") + QString::fromLatin1(caso.stampa));
+        ASSERT_TRUE(manager.LoadParametriDaIniFile().isOk);
+        EXPECT_EQ(s().getFormatoA4Riserva(), caso.attesa) << caso.stampa;
+    }
+    docs.writeIni(QStringLiteral("[Stampa]\r\nformato_etichetta=ZPL_10x15\r\nformato_a4_riserva=A4_1x3\r\n"));
+    ASSERT_TRUE(manager.LoadParametriDaIniFile().isOk);
+    ASSERT_TRUE(manager.UpdateParametriSuIniFile().isOk);
+    EXPECT_TRUE(docs.readIni().contains(QStringLiteral("\r\nformato_a4_riserva=A4_1x3\r\n")))
+        << docs.readIni().toStdString();
+    s().formatoA4Riserva.clear();
+    ASSERT_TRUE(manager.UpdateParametriSuIniFile().isOk);
+    EXPECT_TRUE(docs.readIni().contains(QStringLiteral("\r\nformato_a4_riserva=A4_1x3\r\n"))) << "never written";
+}

@@ -40,7 +40,8 @@ std::vector<QByteArray> etichetteVere(const LabelFixture& fixture)
     EXPECT_TRUE(labels.generaEtichetteSpedizioni({o.get()}, impostazioni, false).isOk);
     std::vector<QByteArray> etichette;
     for (const auto& c : o->cvDbBeanSpedizione.listcollo)
-        etichette.push_back(leggi(fixture.path(QStringLiteral("etichette/") + nomeFileZpl(77, c->cvDbtracking_number))));
+        etichette.push_back(
+            leggi(fixture.path(QStringLiteral("etichette/") + nomeFileZpl(77, c->cvDbtracking_number))));
     return etichette;
 }
 
@@ -53,9 +54,12 @@ public:
         QFile f(script);
         f.open(QIODevice::WriteOnly);
         f.write("#!/bin/sh\n"
-                "printf '%s\\n' \"$*\" >> \"" + registro().toUtf8() + "\"\n"
-                "for ultimo; do :; done\n"
-                "cat \"$ultimo\" >> \"" + dati().toUtf8() + "\"\n" + uscita.toUtf8() + "\n");
+                "printf '%s\\n' \"$*\" >> \""
+                + registro().toUtf8()
+                + "\"\n"
+                  "for ultimo; do :; done\n"
+                  "cat \"$ultimo\" >> \""
+                + dati().toUtf8() + "\"\n" + uscita.toUtf8() + "\n");
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
         m_path = qgetenv("PATH");
@@ -113,7 +117,10 @@ TEST(InvioEtichette, AQueueGetsOneJobAFileAllAtOnceADeviceOneLabelAtATimeWithThe
         QStringList avanzamenti; // what `prosegui` was told, in order
     } casi[] = {
         {"coda CUPS", QStringLiteral("cups:Zebra_ZD421"), lp.dati(), false, {"0", "3"}},
-        {"file", fixture.path(QStringLiteral("stampante.zpl")), fixture.path(QStringLiteral("stampante.zpl")), false,
+        {"file",
+         fixture.path(QStringLiteral("stampante.zpl")),
+         fixture.path(QStringLiteral("stampante.zpl")),
+         false,
          {"0", "3"}},
         {"dispositivo", dispositivo.path(), dispositivo.path(), true, {"0", "1", "2", "3"}},
     };
@@ -194,8 +201,8 @@ TEST(InvioEtichette, ADeviceThatStopsTakingDataFailsAfterItsStall)
     ASSERT_GE(lettore, 0);
     QElapsedTimer tempo;
     tempo.start();
-    const QString errore = platform::inviaAStampante(
-        etichetta, fifo, {std::chrono::milliseconds(1000), std::chrono::milliseconds(5000)});
+    const QString errore =
+        platform::inviaAStampante(etichetta, fifo, {std::chrono::milliseconds(1000), std::chrono::milliseconds(5000)});
     const qint64 ms = tempo.elapsed();
     ::close(lettore);
     QFile::remove(fifo);
