@@ -166,6 +166,59 @@ private slots:
         QVERIFY(inviato);
     }
 
+    // The thermal printer is not there: the window asks whether to print the
+    // same parcels on A4; Yes opens the sheet and moves the order to send,
+    // No shows the printer's failure and leaves the order to print.
+    void stampanteTermicaGuastaPropostaA4_data()
+    {
+        QTest::addColumn<bool>("risposta");
+        QTest::newRow("Sì") << true;
+        QTest::newRow("No") << false;
+    }
+    void stampanteTermicaGuastaPropostaA4()
+    {
+        QFETCH(bool, risposta);
+        avviaLog();
+        QVERIFY(accediDemoDaFinestra(QStringLiteral("ORVALIS")));
+        SessionLib()->formatoStampaEtichetta = QStringLiteral("ZPL_10x15");
+        SessionLib()->urlStampanteZpl = QStringLiteral("/dev/usb/corvane-lp9");
+        QVERIFY(mostraMainForm());
+        cliccaScheda(schede(), 1);
+        TFrameStampa& stampa = scheda<TFrameStampa>();
+        cliccaCella(stampa.GridOrdini, OrdiniGridModel::ColSelezione, 0);
+        const int32_t id = stampa.modello->ordiniSelezionati().front()->cvDbBeanSpedizione.cvDbid_spedizione;
+        const int inviaPrima = numeroInTab(schede()->tabText(2));
+        m_interazione->risposte = {risposta};
+
+        QTest::mouseClick(stampa.BtnStampaEtichette, Qt::LeftButton);
+
+        QCOMPARE(m_interazione->domande.size(), 1);
+        const QString domanda = m_interazione->domande.first();
+        QVERIFY2(domanda.startsWith(QStringLiteral("Errore di stampa dell'etichetta: ")), qPrintable(domanda));
+        QVERIFY2(domanda.endsWith(QStringLiteral("Stampare adesso su foglio A4 (A4_4) le etichette dei colli non stampati?")),
+                 qPrintable(domanda));
+        const QStringList aperti = m_documenti->aperti();
+        bool inviato = false;
+        for (const TBeanSpedizione* o : scheda<TFrameInvia>().modello->listBeanSpedizioneVisualizzati())
+            inviato = inviato || o->cvDbBeanSpedizione.cvDbid_spedizione == id;
+        if (risposta) {
+            QVERIFY2(m_interazione->messaggi.isEmpty(), qPrintable(messaggi()));
+            QCOMPARE(aperti.size(), 1);
+            QVERIFY(aperti.first().endsWith(QLatin1String(".pdf")));
+            QCOMPARE(numeroInTab(schede()->tabText(2)), inviaPrima + 1);
+            QVERIFY(inviato);
+        } else {
+            QCOMPARE(m_interazione->messaggi.size(), 1);
+            QVERIFY2(m_interazione->messaggi.first().startsWith(QStringLiteral("Errore di stampa dell'etichetta: ")),
+                     qPrintable(messaggi()));
+            QVERIFY2(m_interazione->messaggi.first().endsWith(QStringLiteral("Nessun collo è stato stampato.")),
+                     qPrintable(messaggi()));
+            QVERIFY(aperti.isEmpty());
+            QCOMPARE(numeroInTab(schede()->tabText(2)), inviaPrima);
+            QVERIFY(!inviato);
+        }
+    }
+
 private:
     QString m_stampante;
 };
