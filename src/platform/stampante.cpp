@@ -108,7 +108,12 @@ QString copiaSuStampante(const QString& file, const QString& path)
         lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), coda, QStringLiteral("-o"), QStringLiteral("raw"), file});
         if (!lp.waitForStarted(5000))
             return QStringLiteral("impossibile avviare lp: ") + lp.errorString();
-        if (!lp.waitForFinished(30000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
+        if (!lp.waitForFinished(30000)) {
+            lp.kill();
+            lp.waitForFinished(1000);
+            return QStringLiteral("lp non ha risposto entro 30 s");
+        }
+        if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
             return QStringLiteral("lp non ha accettato la stampa: ") + QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
         return {};
     }
