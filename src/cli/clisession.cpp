@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <exception>
 
 CommandLine rigaVerbo(const QString& comandoEVerbo, const QString& argomenti, const QString& descrizione)
@@ -204,6 +206,33 @@ bool rispostaCli(FILE* err, const QString& domanda, bool si)
 {
     printText(err, domanda + (si ? QStringLiteral(" Sì (--yes)\n") : QStringLiteral(" No (usare --yes per continuare)\n")));
     return si;
+}
+
+void OperatoreCli::lavoroInPassi(const QString& titolo, const std::function<void(AvanzamentoLavoro&)>& lavoro)
+{
+    class Riga final : public AvanzamentoLavoro {
+    public:
+        Riga(FILE* err, const QString& titolo) : m_err(isatty(fileno(err)) ? err : nullptr), m_titolo(titolo) {}
+        ~Riga() override
+        {
+            if (m_err && m_scritta)
+                printText(m_err, QStringLiteral("\n"));
+        }
+        void avanza(int fatti, int totale) override
+        {
+            if (!m_err || totale <= 0)
+                return;
+            printText(m_err, QStringLiteral("\r%1: %2 di %3").arg(m_titolo).arg(fatti).arg(totale));
+            m_scritta = true;
+        }
+        bool annullato() const override { return false; }
+
+    private:
+        FILE* m_err;
+        QString m_titolo;
+        bool m_scritta = false;
+    } riga(m_err, titolo);
+    lavoro(riga);
 }
 
 int printFailure(FILE* err, const QString& message)

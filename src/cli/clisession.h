@@ -76,6 +76,8 @@ class OperatoreCli final : public Operatore {
 public:
     OperatoreCli(FILE* err, bool si) : m_err(err), m_si(si) {}
     bool chiediConferma(const QString& domanda) override { return rispostaCli(m_err, domanda, m_si); }
+    // The job runs here; on a terminal its progress is one line on `err`.
+    void lavoroInPassi(const QString& titolo, const std::function<void(AvanzamentoLavoro&)>& lavoro) override;
 
 private:
     FILE* m_err;
