@@ -245,7 +245,8 @@ TEST_P(StampaRifiutata, BeforeThePrinterAndTheOrderKeepsItsState)
                           std::filesystem::copy_options::recursive);
     const QString destinazione = modelli.filePath(QString::fromUtf8(caso.destinazione));
     ASSERT_TRUE(QFile::remove(destinazione));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_FIXTURES_DIR "/verifica/") + QString::fromUtf8(caso.modello), destinazione));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(CORVANE_FIXTURES_DIR "/verifica/") + QString::fromUtf8(caso.modello), destinazione));
     qputenv("CORVANE_TEMPLATES_DIR", modelli.path().toUtf8());
     const QString stampante = modelli.filePath(QStringLiteral("stampante.zpl"));
     sessione().formatoStampaEtichetta = QString::fromUtf8(caso.formato);
@@ -256,7 +257,8 @@ TEST_P(StampaRifiutata, BeforeThePrinterAndTheOrderKeepsItsState)
     TBeanSpedizione* o = nullptr;
     for (TBeanSpedizione* n : nelloStato(S::DaStampare))
         if (!o && !n->hasServizioSupplemento(int(TIdServizioSupplemento::CONSPROG))
-            && !n->hasServizioSupplemento(int(TIdServizioSupplemento::GIORNSTAB)) && n->cvDbBeanSpedizione.cvDbn_colli > 1)
+            && !n->hasServizioSupplemento(int(TIdServizioSupplemento::GIORNSTAB))
+            && n->cvDbBeanSpedizione.cvDbn_colli > 1)
             o = n;
     ASSERT_TRUE(o) << "the demo data has a plain order of several parcels to print";
     const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
@@ -281,17 +283,19 @@ TEST_P(StampaRifiutata, BeforeThePrinterAndTheOrderKeepsItsState)
 INSTANTIATE_TEST_SUITE_P(
     Modelli, StampaRifiutata,
     ::testing::Values(
-        CasoEtichettaGuasta{"Code128SottoUnPunto", "ZPL_10x15", "code128_sotto_punto/zpl/sda_template_multicollo_10x15_zefo.zpl",
-                            "zpl/sda_template_multicollo_10x15_zefo.zpl",
-                            "il codice a barre non si legge alla risoluzione di stampa"},
-        CasoEtichettaGuasta{"DataMatrixTroppoPiccolo", "ZPL_10x15", "datamatrix_piccolo/zpl/sda_template_multicollo_10x15_zefo.zpl",
+        CasoEtichettaGuasta{
+            "Code128SottoUnPunto", "ZPL_10x15", "code128_sotto_punto/zpl/sda_template_multicollo_10x15_zefo.zpl",
+            "zpl/sda_template_multicollo_10x15_zefo.zpl", "il codice a barre non si legge alla risoluzione di stampa"},
+        CasoEtichettaGuasta{"DataMatrixTroppoPiccolo", "ZPL_10x15",
+                            "datamatrix_piccolo/zpl/sda_template_multicollo_10x15_zefo.zpl",
                             "zpl/sda_template_multicollo_10x15_zefo.zpl",
                             "il codice bidimensionale (DataMatrix) è troppo piccolo alla risoluzione di stampa "
                             "(moduli di 0,13 mm, almeno 0,25 mm)"},
         // Pushed out of its label, the parcel barcode lands on the next label
         // of the sheet and no longer reads at all.
         CasoEtichettaGuasta{"CodiceFuoriDallEtichettaA4", "A4_4", "a4_fuori_area/A4_4/TemplatePdf_LabelSda.txt",
-                            "A4_4/TemplatePdf_LabelSda.txt", "il codice a barre non si legge alla risoluzione di stampa"}),
+                            "A4_4/TemplatePdf_LabelSda.txt",
+                            "il codice a barre non si legge alla risoluzione di stampa"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(ComandiServerTest, ReprintWritesTheLabelsAgainWithoutTheServer)
