@@ -12,6 +12,7 @@
 #include "platform/traduzioni.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +75,39 @@ private slots:
         form.ComboBoxFormatoStampaEtichette->setCurrentIndex(-1);
         form.BtnSalvaModificheClick();
         QCOMPARE(SessionLib()->formatoStampaEtichetta, QStringLiteral("A4_4"));
+    }
+
+    // The label check: on by default and not written while it stays on;
+    // turned off with a click, written, read back by the next dialog.
+    void verificaEtichette()
+    {
+        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
+        QVERIFY(SessionLib()->verificaEtichette);
+        {
+            TImpostazioniForm form(true);
+            form.CaricaParametri();
+            form.EditPathArchivioEtichette->setText(m_documenti->path());
+            form.show();
+            QVERIFY(form.CheckBoxVerificaEtichette->isChecked());
+            QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
+            QVERIFY(!m_documenti->ini().contains(QStringLiteral("verifica_etichette")));
+
+            form.show();
+            QTest::mouseClick(form.CheckBoxVerificaEtichette, Qt::LeftButton);
+            QVERIFY(!form.CheckBoxVerificaEtichette->isChecked());
+            QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
+            QCOMPARE(m_interazione->messaggi, QStringList{});
+            QVERIFY(!SessionLib()->verificaEtichette);
+            QVERIFY(m_documenti->ini().contains(QStringLiteral("verifica_etichette=0")));
+        }
+        TImpostazioniForm form(true);
+        form.CaricaParametri();
+        form.show();
+        QVERIFY(!form.CheckBoxVerificaEtichette->isChecked());
+        QTest::mouseClick(form.CheckBoxVerificaEtichette, Qt::LeftButton);
+        QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
+        QVERIFY(SessionLib()->verificaEtichette);
+        QVERIFY(m_documenti->ini().contains(QStringLiteral("verifica_etichette=1")));
     }
 
     void regolePassword_data()
