@@ -78,7 +78,8 @@ TImpostazioniForm::TImpostazioniForm(bool consenteZpl10x10, QWidget* parent)
     fs->addRow(QStringLiteral("Percorso archivio etichette:"), EditPathArchivioEtichette);
     fs->addRow(QStringLiteral("Formato manifest:"), ComboBoxFormatoStampaManifest);
     fs->addRow(QStringLiteral("URL stampante ZPL:"), EditUrlStampanteZpl);
-    CheckBoxVerificaEtichette = new QCheckBox(QStringLiteral("Rileggi i codici a barre di ogni etichetta prima di stamparla"), stampa);
+    CheckBoxVerificaEtichette =
+        new QCheckBox(QStringLiteral("Rileggi i codici a barre di ogni etichetta prima di stamparla"), stampa);
     CheckBoxVerificaEtichette->setObjectName(QStringLiteral("CheckBoxVerificaEtichette"));
     CheckBoxVerificaEtichette->setToolTip(
         QStringLiteral("Un'etichetta con un codice che non si legge alla risoluzione della stampante "
