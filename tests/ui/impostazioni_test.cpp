@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(form.ComboBoxFormatoStampaEtichette->count(), 3);
         form.EditPathArchivioEtichette->setText(m_documenti->path());
         form.ComboBoxFormatoStampaEtichette->setCurrentIndex(-1);
-        form.BtnSalvaModificheClick();
+        form.show();
+        QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
         QCOMPARE(SessionLib()->formatoStampaEtichetta, QStringLiteral("A4_4"));
     }
 
@@ -145,10 +146,13 @@ private slots:
         const QString digestPrima = SessionLib()->BeanAutenticazione.password;
         TImpostazioniForm form(true);
         form.CaricaParametri();
-        form.EditPasswordCorrente->setText(corrente);
-        form.EditNuovaPassword->setText(nuova);
-        form.EditConfermaPassword->setText(conferma);
-        form.BtnSalvaModificheClick();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        cliccaScheda(form.TabControl, 1);
+        digita(form.EditPasswordCorrente, corrente);
+        digita(form.EditNuovaPassword, nuova);
+        digita(form.EditConfermaPassword, conferma);
+        QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
         QCOMPARE(m_interazione->messaggi, messaggio.isEmpty() ? QStringList{} : QStringList{messaggio});
         const bool cambiata = messaggio.isEmpty() && !nuova.isEmpty();
         QCOMPARE(SessionLib()->BeanAutenticazione.password, cambiata ? md5Hex(nuova) : digestPrima);
