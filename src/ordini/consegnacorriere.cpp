@@ -1,6 +1,7 @@
 #include "ordini/consegnacorriere.h"
 
 #include "documents/etichetteattese.h"
+#include "documents/notaconsegna.h"
 #include "foundation/cvllogger.h"
 #include "session/sessionlib.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "documents/notaconsegna.h"
 #include "foundation/mxesito.h"
 #include "model/beanspedizione.h"
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 class TSessionLib;
+struct NotaConsegna; // documents/notaconsegna.h
 
 // The parcels handed to the courier, scanned one by one against the shipments
 // being handed over. A scan is what a scanner sends for a symbol of a parcel's
