@@ -204,7 +204,7 @@ void disegna(TMxPdf& pdf, const NotaConsegna& nota)
     const int mancanti = nota.totale - nota.letti;
     pagina.scrivi(kSinistra, y, kLarghezza,
                   QStringLiteral("%1 di %2 colli").arg(nota.letti).arg(nota.totale)
-                      + (mancanti > 0 ? QStringLiteral(" - %1 mancanti").arg(mancanti) : QString()));
+                      + (mancanti == 1 ? QStringLiteral(" - 1 mancante") : mancanti > 1 ? QStringLiteral(" - %1 mancanti").arg(mancanti) : QString()));
     pagina.colore(0, 0, 0);
     y += 8;
     pagina.font(9);
