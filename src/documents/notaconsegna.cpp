@@ -135,9 +135,16 @@ struct Impaginazione {
     size_t spedizioni = 0; // drawn; the others are counted on a last line
 };
 
+// With too many parcels for the page only those missing or scanned again are listed.
+bool daElencare(const NotaConsegna::Collo& c, bool soloMancanti)
+{
+    return !soloMancanti || c.letture != 1;
+}
+
 int righeSpedizione(const NotaConsegna::Spedizione& s, const Impaginazione& imp)
 {
-    const int colli = imp.soloMancanti ? mancantiDi(s) : int(s.colli.size());
+    const int colli = int(std::count_if(s.colli.begin(), s.colli.end(),
+                                        [&](const NotaConsegna::Collo& c) { return daElencare(c, imp.soloMancanti); }));
     return 1 + (colli + imp.colonne - 1) / imp.colonne;
 }
 
@@ -249,8 +256,11 @@ void disegna(TMxPdf& pdf, const NotaConsegna& nota)
     const double altezzaLista = kAltoFirme - 5 - altezzaAnomalie - kAltoLista;
     Impaginazione imp = impagina(pagina, spedizioni, altezzaLista);
     if (imp.soloMancanti) {
+        auto conAnomalie = [](const NotaConsegna::Spedizione* s) {
+            return std::any_of(s->colli.begin(), s->colli.end(), [](const NotaConsegna::Collo& c) { return c.letture != 1; });
+        };
         std::stable_sort(spedizioni.begin(), spedizioni.end(),
-                         [](const auto* a, const auto* b) { return mancantiDi(*a) > 0 && mancantiDi(*b) == 0; });
+                         [&](const auto* a, const auto* b) { return conAnomalie(a) && !conAnomalie(b); });
         imp = impagina(pagina, spedizioni, altezzaLista);
     }
     const double h = altezzaRiga(imp.punti);
@@ -264,7 +274,7 @@ void disegna(TMxPdf& pdf, const NotaConsegna& nota)
         pagina.font(imp.punti);
         int colonna = 0;
         for (const auto& c : s.colli) {
-            if (imp.soloMancanti && c.letture != 0)
+            if (!daElencare(c, imp.soloMancanti))
                 continue;
             if (c.letture != 1)
                 pagina.colore(0.75, 0, 0);
@@ -280,7 +290,7 @@ void disegna(TMxPdf& pdf, const NotaConsegna& nota)
     }
     if (imp.soloMancanti) {
         pagina.font(imp.punti);
-        QString nota2 = QStringLiteral("Elencati i soli colli mancanti");
+        QString nota2 = QStringLiteral("Elencati i soli colli mancanti o letti più volte");
         if (imp.spedizioni < spedizioni.size())
             nota2 += QStringLiteral(" … e altre %1 spedizioni non elencate").arg(spedizioni.size() - imp.spedizioni);
         pagina.scrivi(kSinistra, y, kLarghezza, nota2 + QLatin1Char('.'));

@@ -35,9 +35,10 @@ struct NotaConsegna {
 // Writes the note to fileName (replacing an older file of the same name).
 // However long the lists, the note keeps to one page: the font gets smaller
 // and the parcels go into more columns; when even that is not enough, the
-// ticked parcels are left out (their shipment keeps its count) and, last,
-// the shipments that do not fit are counted on a closing line. Missing
-// parcels come first then. ResInfo: the file.
+// parcels ticked once are left out (their shipment keeps its count) and,
+// last, the shipments that do not fit are counted on a closing line; the
+// shipments with parcels missing or scanned again come first then.
+// ResInfo: the file.
 TMxEsito generaNotaConsegna(const NotaConsegna& nota, const QString& fileName);
 
 // "<folder>/yyyymmdd_hhnnss_consegna.pdf", or "…_2.pdf", "…_3.pdf", … when
