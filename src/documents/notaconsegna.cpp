@@ -115,16 +115,14 @@ int mancantiDi(const NotaConsegna::Spedizione& s)
     return int(std::count_if(s.colli.begin(), s.colli.end(), [](const NotaConsegna::Collo& c) { return c.letture == 0; }));
 }
 
+// The shipment's part of its line, in bold: name, waybill, count.
 QString intestazione(const NotaConsegna::Spedizione& s)
 {
     QString t = s.nome;
     if (!s.lettera.isEmpty())
         t += QStringLiteral(" - LdV ") + s.lettera;
     const int colli = int(s.colli.size());
-    t += QStringLiteral(" - %1 di %2 colli").arg(colli - mancantiDi(s)).arg(colli);
-    if (!s.destinatario.isEmpty())
-        t += QStringLiteral(" - ") + s.destinatario;
-    return t;
+    return t + QStringLiteral(" - %1 di %2 colli").arg(colli - mancantiDi(s)).arg(colli);
 }
 
 // How the parcel list is drawn: its text size, columns, which parcels, how many shipments.
@@ -268,8 +266,14 @@ void disegna(TMxPdf& pdf, const NotaConsegna& nota)
     y = kAltoLista;
     for (size_t i = 0; i < imp.spedizioni; ++i) {
         const auto& s = *spedizioni[i];
+        // The recipient follows in the regular font, cut with "…" when the line is full.
         pagina.font(imp.punti, true);
-        pagina.scrivi(kSinistra, y, kLarghezza, intestazione(s));
+        const QString titolo = pagina.adatta(intestazione(s), kLarghezza);
+        pagina.scrivi(kSinistra, y, kLarghezza, titolo);
+        const double dopo = pagina.larghezza(titolo + QStringLiteral(" "));
+        pagina.font(imp.punti);
+        if (!s.destinatario.isEmpty() && dopo < kLarghezza - 10)
+            pagina.scrivi(kSinistra + dopo, y, kLarghezza - dopo, QStringLiteral("- ") + s.destinatario);
         y += h;
         pagina.font(imp.punti);
         int colonna = 0;
