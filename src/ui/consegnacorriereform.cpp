@@ -201,6 +201,13 @@ bool TConsegnaCorriereForm::chiusuraConfermata()
     return true;
 }
 
+void TConsegnaCorriereForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The first scan lands in the field, whatever had the focus before.
+    EditLettura->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void TConsegnaCorriereForm::closeEvent(QCloseEvent* event)
 {
     if (chiusuraConfermata())

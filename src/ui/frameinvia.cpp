@@ -82,4 +82,6 @@ void TFrameInvia::BtnConsegnaCorriereClick()
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setWindowModality(Qt::ApplicationModal);
     form->show();
+    form->raise();
+    form->activateWindow();
 }
