@@ -85,7 +85,8 @@ int runHandoverCommand(const QString&, const QStringList& args, FILE* out, FILE*
                        "cartella dei manifest e ne stampa il percorso. Esce con 0 solo se ogni collo è stato letto\n"
                        "una volta e nessun collo di altre spedizioni; con 3 se la consegna non è completa."));
     aggiungiOpzioniServer(riga);
-    riga.addFlag({QStringLiteral("open")}, QStringLiteral("apre la nota di consegna con il visualizzatore predefinito"));
+    riga.addFlag({QStringLiteral("open")},
+                 QStringLiteral("apre la nota di consegna con il visualizzatore predefinito"));
     CliOptions options;
     if (const auto fine = leggiOpzioni(riga, args, options, out, err))
         return *fine;
@@ -127,6 +128,8 @@ int runHandoverCommand(const QString&, const QStringList& args, FILE* out, FILE*
     for (const auto& [titolo, codici] : elenchi)
         if (!codici.isEmpty())
             motivi << QLatin1String(titolo) + QLatin1Char(' ') + codici.join(QStringLiteral(", "));
-    printText(err, QStringLiteral("Errore: consegna incompleta (%1): %2\n").arg(consegna.conteggio(), motivi.join(QStringLiteral("; "))));
+    printText(err,
+              QStringLiteral("Errore: consegna incompleta (%1): %2\n")
+                  .arg(consegna.conteggio(), motivi.join(QStringLiteral("; "))));
     return kConsegnaIncompleta;
 }

@@ -112,7 +112,8 @@ QString testoCollo(const NotaConsegna::Collo& c)
 
 int mancantiDi(const NotaConsegna::Spedizione& s)
 {
-    return int(std::count_if(s.colli.begin(), s.colli.end(), [](const NotaConsegna::Collo& c) { return c.letture == 0; }));
+    return int(
+        std::count_if(s.colli.begin(), s.colli.end(), [](const NotaConsegna::Collo& c) { return c.letture == 0; }));
 }
 
 // The shipment's part of its line, in bold: name, waybill, count.
@@ -209,16 +210,19 @@ void disegna(TMxPdf& pdf, const NotaConsegna& nota)
     const int mancanti = nota.totale - nota.letti;
     pagina.scrivi(kSinistra, y, kLarghezza,
                   QStringLiteral("%1 di %2 colli").arg(nota.letti).arg(nota.totale)
-                      + (mancanti == 1 ? QStringLiteral(" - 1 mancante") : mancanti > 1 ? QStringLiteral(" - %1 mancanti").arg(mancanti) : QString()));
+                      + (mancanti == 1      ? QStringLiteral(" - 1 mancante")
+                             : mancanti > 1 ? QStringLiteral(" - %1 mancanti").arg(mancanti)
+                                            : QString()));
     pagina.colore(0, 0, 0);
     y += 8;
     pagina.font(9);
-    pagina.scrivi(kSinistra, y, kLarghezza,
-                  QStringLiteral("Spedizioni: %1   Letti due volte: %2   Di altre spedizioni: %3   Non riconosciuti: %4")
-                      .arg(nota.spedizioni.size())
-                      .arg(nota.doppi.size())
-                      .arg(nota.estranei.size())
-                      .arg(nota.sconosciuti.size()));
+    pagina.scrivi(
+        kSinistra, y, kLarghezza,
+        QStringLiteral("Spedizioni: %1   Letti due volte: %2   Di altre spedizioni: %3   Non riconosciuti: %4")
+            .arg(nota.spedizioni.size())
+            .arg(nota.doppi.size())
+            .arg(nota.estranei.size())
+            .arg(nota.sconosciuti.size()));
     pagina.linea(kSinistra, kAltoLista - 2, kSinistra + kLarghezza, kAltoLista - 2);
 
     // The codes that do not belong, above the signatures: at most three lines each.
@@ -255,7 +259,8 @@ void disegna(TMxPdf& pdf, const NotaConsegna& nota)
     Impaginazione imp = impagina(pagina, spedizioni, altezzaLista);
     if (imp.soloMancanti) {
         auto conAnomalie = [](const NotaConsegna::Spedizione* s) {
-            return std::any_of(s->colli.begin(), s->colli.end(), [](const NotaConsegna::Collo& c) { return c.letture != 1; });
+            return std::any_of(s->colli.begin(), s->colli.end(),
+                               [](const NotaConsegna::Collo& c) { return c.letture != 1; });
         };
         std::stable_sort(spedizioni.begin(), spedizioni.end(),
                          [&](const auto* a, const auto* b) { return conAnomalie(a) && !conAnomalie(b); });
@@ -342,7 +347,8 @@ TMxEsito generaNotaConsegna(const NotaConsegna& nota, const QString& fileName)
 
 QString nomeFileNotaConsegna(const QString& cartella, const QDateTime& quando)
 {
-    const QString base = QDir(cartella).filePath(quando.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral("_consegna"));
+    const QString base =
+        QDir(cartella).filePath(quando.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral("_consegna"));
     QString nome = base + QStringLiteral(".pdf");
     for (int n = 2; QFile::exists(nome); ++n)
         nome = base + QStringLiteral("_%1.pdf").arg(n);

@@ -90,13 +90,15 @@ Lettura ConsegnaCorriere::leggi(const QString& lettura)
         Collo& c = m_colli[size_t(*it)];
         r.collo = *it;
         ++c.letture;
-        const QString collo = QStringLiteral("collo %1/%2 della spedizione %3").arg(c.numero).arg(c.totale).arg(c.spedizione);
+        const QString collo =
+            QStringLiteral("collo %1/%2 della spedizione %3").arg(c.numero).arg(c.totale).arg(c.spedizione);
         if (c.letture == 1) {
             r.esito = Esito::Spuntato;
             r.testo = QStringLiteral("Letto: ") + collo + QStringLiteral(" (") + c.codice + QLatin1Char(')');
         } else {
             r.esito = Esito::Doppio;
-            r.testo = QStringLiteral("Già letto (%1 volte): ").arg(c.letture) + collo + QStringLiteral(" (") + c.codice + QLatin1Char(')');
+            r.testo = QStringLiteral("Già letto (%1 volte): ").arg(c.letture) + collo + QStringLiteral(" (") + c.codice
+                + QLatin1Char(')');
             Log(QStringLiteral("Consegna al corriere: codice letto %1 volte ").arg(c.letture) + c.codice);
         }
         return r;
@@ -158,7 +160,10 @@ QString ConsegnaCorriere::riepilogo() const
     };
     for (const auto& [titolo, voci] : elenchi)
         if (!voci.isEmpty())
-            t += QStringLiteral("%1 (%2): %3\n").arg(QLatin1String(titolo)).arg(voci.size()).arg(voci.join(QStringLiteral(", ")));
+            t += QStringLiteral("%1 (%2): %3\n")
+                     .arg(QLatin1String(titolo))
+                     .arg(voci.size())
+                     .arg(voci.join(QStringLiteral(", ")));
     return t;
 }
 
@@ -179,7 +184,8 @@ NotaConsegna ConsegnaCorriere::nota(const TSessionLib* session, const QDateTime&
     if (!m_ordini.empty()) {
         const auto& s = m_ordini.front()->cvDbBeanSpedizione;
         QStringList parti;
-        for (const QString& p : {s.cvDbmitt_nome, s.cvDbmitt_indirizzo1, (s.cvDbmitt_cap + QLatin1Char(' ') + s.cvDbmitt_citta).trimmed()})
+        for (const QString& p :
+             {s.cvDbmitt_nome, s.cvDbmitt_indirizzo1, (s.cvDbmitt_cap + QLatin1Char(' ') + s.cvDbmitt_citta).trimmed()})
             if (!p.trimmed().isEmpty())
                 parti << p.trimmed();
         n.mittente = parti.join(QStringLiteral(", "));

@@ -40,9 +40,9 @@ struct Collo {
 
 struct Lettura {
     Esito esito = Esito::Vuoto;
-    QString codice;  // the code as read, normalised
-    int collo = -1;  // index in colli() when it ticked (or ticked again) a parcel
-    QString testo;   // the line the operator reads, in Italian
+    QString codice; // the code as read, normalised
+    int collo = -1; // index in colli() when it ticked (or ticked again) a parcel
+    QString testo;  // the line the operator reads, in Italian
 };
 
 // The code a scan carries: see above. Empty for a blank line.
@@ -81,9 +81,9 @@ public:
 private:
     std::vector<TBeanSpedizione*> m_ordini;
     std::vector<Collo> m_colli;
-    QHash<QString, int> m_indice;        // normalised code -> parcel
-    QHash<QString, QString> m_altrui;    // normalised code -> other shipment's name
-    QStringList m_forme;                 // shapes of the handover's codes
+    QHash<QString, int> m_indice;     // normalised code -> parcel
+    QHash<QString, QString> m_altrui; // normalised code -> other shipment's name
+    QStringList m_forme;              // shapes of the handover's codes
     QStringList m_estranei;
     QStringList m_sconosciuti;
 };

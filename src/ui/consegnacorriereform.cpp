@@ -115,9 +115,9 @@ TConsegnaCorriereForm::TConsegnaCorriereForm(const std::vector<TBeanSpedizione*>
 void TConsegnaCorriereForm::mostraCollo(int riga)
 {
     const consegna::Collo& c = m_consegna.colli()[size_t(riga)];
-    const QString stato = c.letture == 0   ? QStringLiteral("da leggere")
-        : c.letture == 1                   ? QStringLiteral("letto")
-                                           : QStringLiteral("letto %1 volte").arg(c.letture);
+    const QString stato = c.letture == 0 ? QStringLiteral("da leggere")
+        : c.letture == 1                 ? QStringLiteral("letto")
+                                         : QStringLiteral("letto %1 volte").arg(c.letture);
     GridColli->item(riga, Stato)->setText(stato);
     const QBrush fondo = c.letture == 0 ? QBrush() : QBrush(c.letture == 1 ? kVerde : kRosso);
     for (int col = 0; col < Colonne; ++col)
@@ -140,9 +140,7 @@ void TConsegnaCorriereForm::leggi()
         return;
     LabelEsito->setText(l.testo);
     switch (l.esito) {
-    case consegna::Esito::Spuntato:
-        LabelEsito->setStyleSheet(stileEsito(kVerde));
-        break;
+    case consegna::Esito::Spuntato: LabelEsito->setStyleSheet(stileEsito(kVerde)); break;
     case consegna::Esito::Doppio:
     case consegna::Esito::Estraneo:
         LabelEsito->setStyleSheet(stileEsito(kRosso));

@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         m_cli.documenti(m_docs.path()).modelliSorgente().password(QStringLiteral("demo2026"));
-        const Esito login = m_cli.esegui({"login", "--server", QString::fromStdString(m_server.baseUrl()), "--user", "demo"});
+        const Esito login =
+            m_cli.esegui({"login", "--server", QString::fromStdString(m_server.baseUrl()), "--user", "demo"});
         ASSERT_EQ(login.codice, 0) << login.err.toStdString();
     }
 
@@ -38,12 +39,21 @@ protected:
     // the parcel codes read off the label sheet.
     std::pair<QString, QStringList> stampata(const QString& rif, int colli)
     {
-        const QJsonObject o{{"mitt_nome", "Vistaro Casa e Giardino S.n.c."}, {"mitt_indirizzo1", "Via Emilia Ponente 240"},
-                            {"mitt_cap", "40133"}, {"mitt_citta", "Bologna"}, {"mitt_provincia", "BO"},
-                            {"mitt_nazione", "IT"}, {"dest_nome", "Trattoria Dell'Àncora di Nicolò Sciascia"},
-                            {"dest_indirizzo1", "Via Castelfranco 14"}, {"dest_cap", "40017"},
-                            {"dest_citta", "San Giovanni in Persiceto"}, {"dest_provincia", "BO"},
-                            {"dest_nazione", "IT"}, {"rif_cliente", rif}, {"n_colli", colli}, {"peso", 987.65}};
+        const QJsonObject o{{"mitt_nome", "Vistaro Casa e Giardino S.n.c."},
+                            {"mitt_indirizzo1", "Via Emilia Ponente 240"},
+                            {"mitt_cap", "40133"},
+                            {"mitt_citta", "Bologna"},
+                            {"mitt_provincia", "BO"},
+                            {"mitt_nazione", "IT"},
+                            {"dest_nome", "Trattoria Dell'Àncora di Nicolò Sciascia"},
+                            {"dest_indirizzo1", "Via Castelfranco 14"},
+                            {"dest_cap", "40017"},
+                            {"dest_citta", "San Giovanni in Persiceto"},
+                            {"dest_provincia", "BO"},
+                            {"dest_nazione", "IT"},
+                            {"rif_cliente", rif},
+                            {"n_colli", colli},
+                            {"peso", 987.65}};
         const QString json = m_docs.filePath(rif + QStringLiteral(".json"));
         QFile f(json);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -97,19 +107,29 @@ TEST_F(HandoverCli, ExitsZeroOnlyWhenEveryParcelWasScannedOnce)
         const char* nome;
         QByteArray ingresso;
         int codice;
-        QStringList fuori;     // lines of standard output
-        QStringList errore;    // words of standard error
+        QStringList fuori;  // lines of standard output
+        QStringList errore; // words of standard error
     } casi[] = {
         {"every parcel once", righe(colli), 0, {QStringLiteral("Consegna al corriere: 14 di 14 colli")}, {}},
-        {"blank lines, blanks and carriage returns", righe(sporchi), 0, {QStringLiteral("Consegna al corriere: 14 di 14 colli")}, {}},
-        {"one missing, one doubled, two of other shipments, one unknown", righe(incompleti), 3,
+        {"blank lines, blanks and carriage returns",
+         righe(sporchi),
+         0,
+         {QStringLiteral("Consegna al corriere: 14 di 14 colli")},
+         {}},
+        {"one missing, one doubled, two of other shipments, one unknown",
+         righe(incompleti),
+         3,
          {QStringLiteral("Consegna al corriere: 13 di 14 colli"), QStringLiteral("Mancanti (1): ") + colli[0],
           QStringLiteral("Letti due volte (1): ") + colli[5],
           QStringLiteral("Di altre spedizioni (2): ") + suoi[0] + QStringLiteral(", ") + fuoriSerie,
           QStringLiteral("Non riconosciuti (1): 8001234567890")},
-         {QStringLiteral("Errore: consegna incompleta (13 di 14 colli): mancanti ") + colli[0] + QStringLiteral("; letti due volte ")
-          + colli[5] + QStringLiteral("; di altre spedizioni ") + suoi[0] + QStringLiteral(", ") + fuoriSerie}},
-        {"nothing scanned", QByteArray(), 3, {QStringLiteral("Consegna al corriere: 0 di 14 colli")},
+         {QStringLiteral("Errore: consegna incompleta (13 di 14 colli): mancanti ") + colli[0]
+          + QStringLiteral("; letti due volte ") + colli[5] + QStringLiteral("; di altre spedizioni ") + suoi[0]
+          + QStringLiteral(", ") + fuoriSerie}},
+        {"nothing scanned",
+         QByteArray(),
+         3,
+         {QStringLiteral("Consegna al corriere: 0 di 14 colli")},
          {QStringLiteral("mancanti ") + colli.join(QStringLiteral(", "))}},
     };
     for (const Caso& caso : casi) {
@@ -129,7 +149,9 @@ TEST_F(HandoverCli, ExitsZeroOnlyWhenEveryParcelWasScannedOnce)
         const QString testo = StrumentiPdf::testo(nota).simplified();
         EXPECT_TRUE(testo.contains(caso.fuori.first().mid(21))) << testo.toStdString();
         EXPECT_TRUE(testo.contains(QStringLiteral("SP-CONSEGNA-14"))) << testo.toStdString();
-        EXPECT_TRUE(testo.contains(QStringLiteral("Trattoria Dell'Àncora di Nicolò Sciascia, San Giovanni in Persiceto"))) << testo.toStdString();
+        EXPECT_TRUE(
+            testo.contains(QStringLiteral("Trattoria Dell'Àncora di Nicolò Sciascia, San Giovanni in Persiceto")))
+            << testo.toStdString();
         if (caso.codice != 0) {
             EXPECT_TRUE(testo.contains(colli[0] + QStringLiteral(" MANCANTE"))) << testo.toStdString();
         }
@@ -138,7 +160,8 @@ TEST_F(HandoverCli, ExitsZeroOnlyWhenEveryParcelWasScannedOnce)
     // Both shipments at once: the other one's parcels tick too.
     const Esito insieme = corvane({"handover", id, altro}, righe(colli + suoi));
     EXPECT_EQ(insieme.codice, 0) << insieme.err.toStdString();
-    EXPECT_TRUE(insieme.out.startsWith(QStringLiteral("Consegna al corriere: 16 di 16 colli\n"))) << insieme.out.toStdString();
+    EXPECT_TRUE(insieme.out.startsWith(QStringLiteral("Consegna al corriere: 16 di 16 colli\n")))
+        << insieme.out.toStdString();
 }
 
 TEST_F(HandoverCli, ShipmentsThatCannotBeHandedOverAreNamed)
@@ -153,9 +176,13 @@ TEST_F(HandoverCli, ShipmentsThatCannotBeHandedOverAreNamed)
         int codice;
         QString errore;
     } casi[] = {
-        {{"handover", "999999"}, 1, QStringLiteral("Errore: spedizione 999999 non trovata tra quelle da inviare del cliente")},
+        {{"handover", "999999"},
+         1,
+         QStringLiteral("Errore: spedizione 999999 non trovata tra quelle da inviare del cliente")},
         {{"handover", "SP-1"}, 1, QStringLiteral("Errore: identificativo di spedizione non valido: SP-1")},
-        {{"handover", nuovo}, 1, QStringLiteral("Errore: la spedizione %1 non ha l'etichetta stampata (stato 1)").arg(nuovo)},
+        {{"handover", nuovo},
+         1,
+         QStringLiteral("Errore: la spedizione %1 non ha l'etichetta stampata (stato 1)").arg(nuovo)},
         {{"handover"}, 2, QStringLiteral("Errore: indicare almeno una spedizione")},
     };
     for (const auto& caso : casi) {

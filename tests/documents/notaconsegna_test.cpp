@@ -20,7 +20,8 @@ NotaConsegna nota(int spedizioni, int colli, int ogniQuante, int anomalie)
     NotaConsegna n;
     n.quando = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
     n.cliente = QStringLiteral("VISTARO - Pâtisserie Müller-Lüdenscheidt & Söhne S.a.s.");
-    n.mittente = QStringLiteral("Ceramiche Artistiche Sant'Agata dei Goti, Via San Nicola Manfredi 118, 82019 Sant'Agata de' Goti (BN)");
+    n.mittente = QStringLiteral(
+        "Ceramiche Artistiche Sant'Agata dei Goti, Via San Nicola Manfredi 118, 82019 Sant'Agata de' Goti (BN)");
     for (int s = 0; s < spedizioni; ++s) {
         NotaConsegna::Spedizione sp;
         sp.nome = QStringLiteral("SP-1-%1").arg(s + 1, 4, 10, QLatin1Char('0'));
@@ -60,12 +61,13 @@ TEST(NotaConsegna, OnePageWithCountsCodesAndSignature)
     const struct Caso {
         const char* nome;
         NotaConsegna nota;
-        bool tuttiIColli;       // every parcel listed, not only the missing ones
-        QString riassunto;      // the closing line of a list that did not fit, if any
-        int estraneiElencati;   // foreign codes written out
+        bool tuttiIColli;     // every parcel listed, not only the missing ones
+        QString riassunto;    // the closing line of a list that did not fit, if any
+        int estraneiElencati; // foreign codes written out
     } casi[] = {
         {"three shipments", nota(3, 4, 2, 1), true, QString(), 1},
-        {"forty shipments of fourteen parcels", nota(40, 14, 7, 3), false, QStringLiteral("Elencati i soli colli mancanti o letti più volte."), 3},
+        {"forty shipments of fourteen parcels", nota(40, 14, 7, 3), false,
+         QStringLiteral("Elencati i soli colli mancanti o letti più volte."), 3},
         {"four hundred shipments, each with a parcel missing, and long lists of foreign and unknown codes",
          nota(400, 5, 1, 200), false, QStringLiteral("… e altre"), -1},
     };
@@ -73,7 +75,8 @@ TEST(NotaConsegna, OnePageWithCountsCodesAndSignature)
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
         const QString pdf = nomeFileNotaConsegna(cartella.path(), caso.nota.quando);
-        EXPECT_TRUE(pdf.endsWith(QLatin1String("/20260305_140709_consegna.pdf")) || pdf.contains(QLatin1String("_consegna_")));
+        EXPECT_TRUE(pdf.endsWith(QLatin1String("/20260305_140709_consegna.pdf"))
+                    || pdf.contains(QLatin1String("_consegna_")));
         const TMxEsito esito = generaNotaConsegna(caso.nota, pdf);
         ASSERT_TRUE(esito.isOk) << esito.ResError.toStdString();
         EXPECT_EQ(esito.ResInfo, pdf);
@@ -81,16 +84,16 @@ TEST(NotaConsegna, OnePageWithCountsCodesAndSignature)
         const QString testo = StrumentiPdf::testo(pdf);
         const QString semplice = testo.simplified();
         const int mancano = caso.nota.totale - caso.nota.letti;
-        EXPECT_TRUE(semplice.contains(QStringLiteral("%1 di %2 colli - %3 mancant").arg(caso.nota.letti).arg(caso.nota.totale).arg(mancano)))
+        EXPECT_TRUE(semplice.contains(
+            QStringLiteral("%1 di %2 colli - %3 mancant").arg(caso.nota.letti).arg(caso.nota.totale).arg(mancano)))
             << testo.toStdString();
         EXPECT_TRUE(semplice.contains(QStringLiteral("Data e ora: 05/03/2026 14:07")));
         EXPECT_TRUE(semplice.contains(caso.nota.cliente)) << testo.toStdString();
         EXPECT_TRUE(semplice.contains(QStringLiteral("Firma del corriere:")));
         // Every missing parcel, unless the list closes with the shipments left out.
         const QStringList m = mancanti(caso.nota);
-        const auto scritti = std::count_if(m.begin(), m.end(), [&](const QString& c) {
-            return semplice.contains(c + QStringLiteral(" MANCANTE"));
-        });
+        const auto scritti = std::count_if(
+            m.begin(), m.end(), [&](const QString& c) { return semplice.contains(c + QStringLiteral(" MANCANTE")); });
         if (caso.riassunto.startsWith(QStringLiteral("…"))) {
             EXPECT_GT(scritti, 20);
         } else {
@@ -120,7 +123,9 @@ TEST(NotaConsegna, OnePageWithCountsCodesAndSignature)
                 fineColli = std::max(fineColli, p.yMax);
             // The anomalies' titles start a line at the left margin (15 mm).
             const bool aSinistra = p.xMin < 15 / 25.4 * 72 + 2;
-            if (aSinistra && (p.testo == QLatin1String("Letti") || p.testo == QLatin1String("Di") || p.testo == QLatin1String("Non")))
+            if (aSinistra
+                && (p.testo == QLatin1String("Letti") || p.testo == QLatin1String("Di")
+                    || p.testo == QLatin1String("Non")))
                 inizioAnomalie = std::min(inizioAnomalie, p.yMin);
             if (p.testo == QLatin1String("Nome"))
                 firme = std::min(firme, p.yMin);
@@ -135,5 +140,6 @@ TEST(NotaConsegna, AnUnwritableFileIsAnItalianError)
 {
     const TMxEsito esito = generaNotaConsegna(nota(1, 2, 0, 0), QStringLiteral("/proc/nessuna/cartella/nota.pdf"));
     EXPECT_FALSE(esito.isOk);
-    EXPECT_TRUE(esito.ResError.startsWith(QStringLiteral("Errore durante la stampa della nota di consegna."))) << esito.ResError.toStdString();
+    EXPECT_TRUE(esito.ResError.startsWith(QStringLiteral("Errore durante la stampa della nota di consegna.")))
+        << esito.ResError.toStdString();
 }

@@ -18,7 +18,7 @@ namespace {
 
 // A shipment with `colli` parcels whose codes are the waybill and the parcel number.
 std::unique_ptr<TBeanSpedizione> spedizione(int id, const QString& rif, const QString& lettera, int colli,
-                                             const QString& destinatario, const QString& citta)
+                                            const QString& destinatario, const QString& citta)
 {
     auto o = std::make_unique<TBeanSpedizione>();
     auto& s = o->cvDbBeanSpedizione;
@@ -78,7 +78,9 @@ protected:
 
 QString codice(int spedizione, int collo)
 {
-    return (spedizione == 103 ? QStringLiteral("600000000014") : spedizione == 104 ? QStringLiteral("NX15A0000120") : QStringLiteral("600000000016"))
+    return (spedizione == 103       ? QStringLiteral("600000000014")
+                : spedizione == 104 ? QStringLiteral("NX15A0000120")
+                                    : QStringLiteral("600000000016"))
         + QStringLiteral("%1").arg(collo, 3, 10, QLatin1Char('0'));
 }
 
@@ -102,22 +104,68 @@ TEST_F(ConsegnaCorriereTest, ScanSequencesGiveTheirCountsAndLists)
         {"one missing", senzaUno, 16, {codice(104, 2)}, {}, {}, {}, false},
         {"nothing scanned", {}, 0, tuttiICodici(), {}, {}, {}, false},
         {"one scanned twice", tuttiICodici() << codice(103, 5), 17, {}, {codice(103, 5)}, {}, {}, false},
-        {"one scanned three times", tuttiICodici() << codice(103, 14) << codice(103, 14), 17, {}, {codice(103, 14)}, {}, {}, false},
-        {"a parcel of a shipment left behind", tuttiICodici() << codice(105, 1), 17, {}, {}, {codice(105, 1)}, {}, false},
-        {"a parcel code of no loaded shipment", tuttiICodici() << QStringLiteral("600000000099001"), 17, {}, {},
-         {QStringLiteral("600000000099001")}, {}, false},
-        {"a parcel beyond the shipment's count", tuttiICodici() << codice(103, 15), 17, {}, {}, {codice(103, 15)}, {}, false},
+        {"one scanned three times",
+         tuttiICodici() << codice(103, 14) << codice(103, 14),
+         17,
+         {},
+         {codice(103, 14)},
+         {},
+         {},
+         false},
+        {"a parcel of a shipment left behind",
+         tuttiICodici() << codice(105, 1),
+         17,
+         {},
+         {},
+         {codice(105, 1)},
+         {},
+         false},
+        {"a parcel code of no loaded shipment",
+         tuttiICodici() << QStringLiteral("600000000099001"),
+         17,
+         {},
+         {},
+         {QStringLiteral("600000000099001")},
+         {},
+         false},
+        {"a parcel beyond the shipment's count",
+         tuttiICodici() << codice(103, 15),
+         17,
+         {},
+         {},
+         {codice(103, 15)},
+         {},
+         false},
         {"garbage, a product's EAN, a scheduled-delivery code",
-         tuttiICodici() << QStringLiteral("8001234567890") << QStringLiteral("G0503M") << QStringLiteral("#è?"), 17, {},
-         {}, {}, {QStringLiteral("8001234567890"), QStringLiteral("G0503M"), QStringLiteral("#È?")}, true},
+         tuttiICodici() << QStringLiteral("8001234567890") << QStringLiteral("G0503M") << QStringLiteral("#è?"),
+         17,
+         {},
+         {},
+         {},
+         {QStringLiteral("8001234567890"), QStringLiteral("G0503M"), QStringLiteral("#È?")},
+         true},
         {"blanks, tabs, carriage returns and lower case", sporchi, 17, {}, {}, {}, {}, true},
-        {"blank lines only", {QString(), QStringLiteral("   "), QStringLiteral("\t\r\n")}, 0, tuttiICodici(), {}, {}, {}, false},
-        {"symbology prefix of the scanner", [&] {
+        {"blank lines only",
+         {QString(), QStringLiteral("   "), QStringLiteral("\t\r\n")},
+         0,
+         tuttiICodici(),
+         {},
+         {},
+         {},
+         false},
+        {"symbology prefix of the scanner",
+         [&] {
              QStringList l;
              for (const QString& c : tuttiICodici())
                  l << QStringLiteral("]C0") + c;
              return l;
-         }(), 17, {}, {}, {}, {}, true},
+         }(),
+         17,
+         {},
+         {},
+         {},
+         {},
+         true},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -151,7 +199,8 @@ TEST_F(ConsegnaCorriereTest, EverySymbolOfALabelIsReadForItsParcel)
             const VerificaEtichette::EtichettaAttesa e = VerificaEtichette::etichettaZpl(*o, *collo, ++n);
             for (const VerificaEtichette::SimboloAtteso& s : e.simboli) {
                 const bool delCollo = s.valore.startsWith(collo->cvDbtracking_number);
-                consegna::ConsegnaCorriere& c = s.tipo == VerificaEtichette::Simbolo::DataMatrix ? perMatrice : perCodice;
+                consegna::ConsegnaCorriere& c =
+                    s.tipo == VerificaEtichette::Simbolo::DataMatrix ? perMatrice : perCodice;
                 const consegna::Lettura l = c.leggi(s.valore);
                 SCOPED_TRACE(s.valore.toStdString());
                 if (delCollo) {
@@ -176,7 +225,8 @@ TEST_F(ConsegnaCorriereTest, EachScanSaysWhatItWas)
         consegna::Esito esito;
         QString testo;
     } passi[] = {
-        {codice(103, 3), consegna::Esito::Spuntato, QStringLiteral("Letto: collo 3/14 della spedizione SP-1-0103 (600000000014003)")},
+        {codice(103, 3), consegna::Esito::Spuntato,
+         QStringLiteral("Letto: collo 3/14 della spedizione SP-1-0103 (600000000014003)")},
         {codice(103, 3).toLower() + QLatin1Char(' '), consegna::Esito::Doppio,
          QStringLiteral("Già letto (2 volte): collo 3/14 della spedizione SP-1-0103 (600000000014003)")},
         {codice(105, 2), consegna::Esito::Estraneo,
@@ -185,7 +235,8 @@ TEST_F(ConsegnaCorriereTest, EachScanSaysWhatItWas)
          QStringLiteral("Collo di un'altra spedizione, non in questa consegna: 600000000777001")},
         {QStringLiteral("nx15a0000120003"), consegna::Esito::Spuntato,
          QStringLiteral("Letto: collo 3/3 della spedizione SP-1-0104 (NX15A0000120003)")},
-        {QStringLiteral("4006381333931"), consegna::Esito::Sconosciuto, QStringLiteral("Codice di nessuna spedizione: 4006381333931")},
+        {QStringLiteral("4006381333931"), consegna::Esito::Sconosciuto,
+         QStringLiteral("Codice di nessuna spedizione: 4006381333931")},
         {QStringLiteral("  "), consegna::Esito::Vuoto, QString()},
     };
     for (const auto& p : passi) {
@@ -194,14 +245,15 @@ TEST_F(ConsegnaCorriereTest, EachScanSaysWhatItWas)
         EXPECT_EQ(l.esito, p.esito);
         EXPECT_EQ(l.testo, p.testo);
     }
-    EXPECT_EQ(c.riepilogo(), QStringLiteral("2 di 17 colli\n"
-                                            "Mancanti (15): 600000000014001, 600000000014002, 600000000014004, "
-                                            "600000000014005, 600000000014006, 600000000014007, 600000000014008, "
-                                            "600000000014009, 600000000014010, 600000000014011, 600000000014012, "
-                                            "600000000014013, 600000000014014, NX15A0000120001, NX15A0000120002\n"
-                                            "Letti due volte (1): 600000000014003\n"
-                                            "Di altre spedizioni (2): 600000000016002, 600000000777001\n"
-                                            "Non riconosciuti (1): 4006381333931\n"));
+    EXPECT_EQ(c.riepilogo(),
+              QStringLiteral("2 di 17 colli\n"
+                             "Mancanti (15): 600000000014001, 600000000014002, 600000000014004, "
+                             "600000000014005, 600000000014006, 600000000014007, 600000000014008, "
+                             "600000000014009, 600000000014010, 600000000014011, 600000000014012, "
+                             "600000000014013, 600000000014014, NX15A0000120001, NX15A0000120002\n"
+                             "Letti due volte (1): 600000000014003\n"
+                             "Di altre spedizioni (2): 600000000016002, 600000000777001\n"
+                             "Non riconosciuti (1): 4006381333931\n"));
 }
 
 TEST_F(ConsegnaCorriereTest, ClosingWithParcelsMissingLogsTheirCodes)
@@ -220,6 +272,7 @@ TEST_F(ConsegnaCorriereTest, ClosingWithParcelsMissingLogsTheirCodes)
     const QString testo = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(testo.contains(QStringLiteral("Consegna al corriere: codice letto 2 volte 600000000014009")));
     EXPECT_TRUE(testo.contains(QStringLiteral("Consegna al corriere chiusa: 15 di 17 colli")));
-    EXPECT_TRUE(testo.contains(QStringLiteral("Consegna al corriere chiusa con colli mancanti: 600000000014001, 600000000014002")))
+    EXPECT_TRUE(testo.contains(
+        QStringLiteral("Consegna al corriere chiusa con colli mancanti: 600000000014001, 600000000014002")))
         << testo.toStdString();
 }

@@ -58,12 +58,21 @@ private slots:
         CorvaneCli cli;
         cli.documenti(cartella.path()).modelliSorgente().password(QStringLiteral("demo2026"));
         QCOMPARE(cli.esegui({"login", "--server", url(), "--user", "demo"}).codice, 0);
-        const QJsonObject ordine{{"mitt_nome", "Orvalis Abbigliamento S.r.l."}, {"mitt_indirizzo1", "Via Alessandro Volta 18"},
-                                 {"mitt_cap", "20121"}, {"mitt_citta", "Milano"}, {"mitt_provincia", "MI"},
-                                 {"mitt_nazione", "IT"}, {"dest_nome", "Trattoria Dell'Àncora di Nicolò Sciascia"},
-                                 {"dest_indirizzo1", "Località Prà di Sopra 1"}, {"dest_cap", "40121"},
-                                 {"dest_citta", "Bologna"}, {"dest_provincia", "BO"}, {"dest_nazione", "IT"},
-                                 {"rif_cliente", kRif}, {"n_colli", 14}, {"peso", 987.65}};
+        const QJsonObject ordine{{"mitt_nome", "Orvalis Abbigliamento S.r.l."},
+                                 {"mitt_indirizzo1", "Via Alessandro Volta 18"},
+                                 {"mitt_cap", "20121"},
+                                 {"mitt_citta", "Milano"},
+                                 {"mitt_provincia", "MI"},
+                                 {"mitt_nazione", "IT"},
+                                 {"dest_nome", "Trattoria Dell'Àncora di Nicolò Sciascia"},
+                                 {"dest_indirizzo1", "Località Prà di Sopra 1"},
+                                 {"dest_cap", "40121"},
+                                 {"dest_citta", "Bologna"},
+                                 {"dest_provincia", "BO"},
+                                 {"dest_nazione", "IT"},
+                                 {"rif_cliente", kRif},
+                                 {"n_colli", 14},
+                                 {"peso", 987.65}};
         const QString json = cartella.filePath(QStringLiteral("ordine.json"));
         QFile f(json);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -106,7 +115,8 @@ private slots:
         QVERIFY(invia.BtnConsegnaCorriere->isEnabled());
         QTest::mouseClick(invia.BtnConsegnaCorriere, Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<TConsegnaCorriereForm*>(QApplication::activeModalWidget()));
-        const QPointer<TConsegnaCorriereForm> form = qobject_cast<TConsegnaCorriereForm*>(QApplication::activeModalWidget());
+        const QPointer<TConsegnaCorriereForm> form =
+            qobject_cast<TConsegnaCorriereForm*>(QApplication::activeModalWidget());
         // As quandoSiApre does: the offscreen platform does not activate a new window by itself.
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QApplication::setActiveWindow(form);
@@ -144,11 +154,14 @@ private slots:
             QString esito;
             QString colore;
         } anomalie[] = {
-            {nostri[4], QStringLiteral("Già letto (2 volte): collo 5/14 della spedizione ") + kRif, QStringLiteral("#f6c8c8")},
-            {codiciDi(rimasta).front(),
-             QStringLiteral("Collo della spedizione %1, che non è in questa consegna: %2").arg(rimastaNome, codiciDi(rimasta).front()),
+            {nostri[4], QStringLiteral("Già letto (2 volte): collo 5/14 della spedizione ") + kRif,
              QStringLiteral("#f6c8c8")},
-            {QStringLiteral("8001234567890"), QStringLiteral("Codice di nessuna spedizione: 8001234567890"), QStringLiteral("#fbe3b8")},
+            {codiciDi(rimasta).front(),
+             QStringLiteral("Collo della spedizione %1, che non è in questa consegna: %2")
+                 .arg(rimastaNome, codiciDi(rimasta).front()),
+             QStringLiteral("#f6c8c8")},
+            {QStringLiteral("8001234567890"), QStringLiteral("Codice di nessuna spedizione: 8001234567890"),
+             QStringLiteral("#fbe3b8")},
         };
         int segnalazioni = 0;
         for (const auto& a : anomalie) {
@@ -174,7 +187,8 @@ private slots:
         QVERIFY2(nota.endsWith(QLatin1String("_consegna.pdf")) && QFile::exists(nota), qPrintable(nota));
         QCOMPARE(StrumentiPdf::numeroPagine(nota), 1);
         const QString testo = StrumentiPdf::testo(nota).simplified();
-        QVERIFY2(testo.contains(QStringLiteral("13 di %1 colli - %2 mancanti").arg(totale).arg(totale - 13)), qPrintable(testo));
+        QVERIFY2(testo.contains(QStringLiteral("13 di %1 colli - %2 mancanti").arg(totale).arg(totale - 13)),
+                 qPrintable(testo));
         QVERIFY(testo.contains(nostri[13] + QStringLiteral(" MANCANTE")));
         QVERIFY(testo.contains(QStringLiteral("Letti due volte: ") + nostri[4]));
         QVERIFY(testo.contains(QStringLiteral("Di altre spedizioni: ") + codiciDi(rimasta).front()));
@@ -213,7 +227,8 @@ private slots:
         premi(QStringLiteral("Escape"));
         QTRY_VERIFY(!form);
         const QString log = m_documenti->log();
-        QVERIFY2(log.contains(QStringLiteral("Consegna al corriere chiusa con colli mancanti: ") + altri.join(QStringLiteral(", "))),
+        QVERIFY2(log.contains(QStringLiteral("Consegna al corriere chiusa con colli mancanti: ")
+                              + altri.join(QStringLiteral(", "))),
                  qPrintable(log.right(2000)));
         QVERIFY(log.contains(QStringLiteral("Consegna al corriere: codice letto 2 volte ") + nostri[4]));
     }
