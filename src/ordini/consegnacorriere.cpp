@@ -3,9 +3,9 @@
 #include "documents/etichetteattese.h"
 #include "documents/notaconsegna.h"
 #include "foundation/cvllogger.h"
+#include "foundation/cvlpath.h"
 #include "session/sessionlib.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -215,19 +215,15 @@ NotaConsegna ConsegnaCorriere::nota(const TSessionLib* session, const QDateTime&
 
 TMxEsito scriviNotaConsegna(const ConsegnaCorriere& consegna, const TSessionLib& session, const QDateTime& quando)
 {
-    QString cartella = session.pathManifest;
-    if (cartella.trimmed().isEmpty()) {
+    if (session.pathManifest.trimmed().isEmpty()) {
         TMxEsito e;
         e.isOk = false;
         e.ResError = QStringLiteral("Cartella dei manifest non impostata: impossibile salvare la nota di consegna.");
         return e;
     }
-    if (!QDir().mkpath(cartella)) {
-        TMxEsito e;
-        e.isOk = false;
-        e.ResError = QStringLiteral("Impossibile creare la cartella ") + cartella;
-        return e;
-    }
+    // Where the manifests go: "[documenti]" and the other special folders resolved.
+    const QString cartella = CvlPath::EsplicitaPathCartelleSpeciali(session.pathManifest);
+    CvlPath::CreaCartellaSeNonEsiste(cartella);
     return generaNotaConsegna(consegna.nota(&session, quando), nomeFileNotaConsegna(cartella, quando));
 }
 

@@ -5,6 +5,7 @@
 #include "documents/sdautil.h"
 #include "foundation/cvllogger.h"
 #include "ordini/consegnacorriere.h"
+#include "session/sessionlib.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,4 +276,28 @@ TEST_F(ConsegnaCorriereTest, ClosingWithParcelsMissingLogsTheirCodes)
     EXPECT_TRUE(testo.contains(
         QStringLiteral("Consegna al corriere chiusa con colli mancanti: 600000000014001, 600000000014002")))
         << testo.toStdString();
+}
+
+// The note goes to the manifest folder of the settings, whose "[documenti]"
+// stands for the user's Documents folder, created when missing.
+TEST_F(ConsegnaCorriereTest, TheNoteGoesToTheManifestFolderOfTheSettings)
+{
+    QTemporaryDir documenti;
+    const QByteArray prima = qgetenv("CORVANE_DOCUMENTS_DIR");
+    qputenv("CORVANE_DOCUMENTS_DIR", QFile::encodeName(documenti.path()));
+    TSessionLib session;
+    session.pathManifest = QStringLiteral("[documenti]\\Corvane\\manifest\\");
+    consegna::ConsegnaCorriere c(consegnate(), tutte());
+    c.leggi(codice(103, 1));
+    const TMxEsito esito = consegna::scriviNotaConsegna(c, session, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+    qputenv("CORVANE_DOCUMENTS_DIR", prima);
+    ASSERT_TRUE(esito.isOk) << esito.ResError.toStdString();
+    EXPECT_EQ(QDir::cleanPath(esito.ResInfo).toStdString(),
+              QDir(documenti.path()).filePath(QStringLiteral("Corvane/manifest/20260305_140709_consegna.pdf")).toStdString());
+    EXPECT_TRUE(QFile::exists(esito.ResInfo));
+
+    session.pathManifest.clear();
+    const TMxEsito senza = consegna::scriviNotaConsegna(c, session);
+    EXPECT_FALSE(senza.isOk);
+    EXPECT_EQ(senza.ResError, QStringLiteral("Cartella dei manifest non impostata: impossibile salvare la nota di consegna."));
 }
