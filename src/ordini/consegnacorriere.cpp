@@ -24,11 +24,6 @@ QString forma(const QString& codice)
     return f;
 }
 
-QString chiave(const QString& codice)
-{
-    return normalizza(codice);
-}
-
 } // namespace
 
 QString normalizza(const QString& lettura)
@@ -51,10 +46,29 @@ QString normalizza(const QString& lettura)
 
 ConsegnaCorriere::ConsegnaCorriere(const std::vector<TBeanSpedizione*>& ordini,
                                    const std::vector<TBeanSpedizione*>& altri)
-    : m_ordini(ordini)
 {
+    // What the note needs is copied: the window may outlive a reload of the orders.
+    if (!ordini.empty()) {
+        const auto& s = ordini.front()->cvDbBeanSpedizione;
+        QStringList parti;
+        for (const QString& p :
+             {s.cvDbmitt_nome, s.cvDbmitt_indirizzo1, (s.cvDbmitt_cap + QLatin1Char(' ') + s.cvDbmitt_citta).trimmed()})
+            if (!p.trimmed().isEmpty())
+                parti << p.trimmed();
+        m_mittente = parti.join(QStringLiteral(", "));
+        if (!s.cvDbmitt_provincia.trimmed().isEmpty())
+            m_mittente += QStringLiteral(" (") + s.cvDbmitt_provincia.trimmed() + QLatin1Char(')');
+    }
     for (const TBeanSpedizione* o : ordini) {
         const auto& s = o->cvDbBeanSpedizione;
+        Spedizione sp;
+        sp.nome = VerificaEtichette::nomeSpedizione(*o);
+        sp.lettera = s.cvDbrif_corriere.trimmed();
+        sp.destinatario = s.cvDbdest_nome.trimmed();
+        if (!s.cvDbdest_citta.trimmed().isEmpty())
+            sp.destinatario += QStringLiteral(", ") + s.cvDbdest_citta.trimmed();
+        sp.colli = int(s.listcollo.size());
+        m_spedizioni.push_back(std::move(sp));
         int numero = 0;
         for (const auto& c : s.listcollo) {
             ++numero;
@@ -63,7 +77,7 @@ ConsegnaCorriere::ConsegnaCorriere(const std::vector<TBeanSpedizione*>& ordini,
             collo.spedizione = VerificaEtichette::nomeSpedizione(*o);
             collo.numero = numero;
             collo.totale = int(s.listcollo.size());
-            const QString k = chiave(collo.codice);
+            const QString k = normalizza(collo.codice);
             if (!k.isEmpty() && !m_indice.contains(k)) {
                 m_indice.insert(k, int(m_colli.size()));
                 if (!m_forme.contains(forma(k)))
@@ -74,7 +88,7 @@ ConsegnaCorriere::ConsegnaCorriere(const std::vector<TBeanSpedizione*>& ordini,
     }
     for (const TBeanSpedizione* o : altri)
         for (const auto& c : o->cvDbBeanSpedizione.listcollo) {
-            const QString k = chiave(c->cvDbtracking_number);
+            const QString k = normalizza(c->cvDbtracking_number);
             if (!k.isEmpty() && !m_indice.contains(k))
                 m_altrui.insert(k, VerificaEtichette::nomeSpedizione(*o));
         }
@@ -181,27 +195,14 @@ NotaConsegna ConsegnaCorriere::nota(const TSessionLib* session, const QDateTime&
     n.quando = quando;
     if (session && session->getCliente())
         n.cliente = session->getCodiceCliente() + QStringLiteral(" - ") + session->getDescrizioneCliente();
-    if (!m_ordini.empty()) {
-        const auto& s = m_ordini.front()->cvDbBeanSpedizione;
-        QStringList parti;
-        for (const QString& p :
-             {s.cvDbmitt_nome, s.cvDbmitt_indirizzo1, (s.cvDbmitt_cap + QLatin1Char(' ') + s.cvDbmitt_citta).trimmed()})
-            if (!p.trimmed().isEmpty())
-                parti << p.trimmed();
-        n.mittente = parti.join(QStringLiteral(", "));
-        if (!s.cvDbmitt_provincia.trimmed().isEmpty())
-            n.mittente += QStringLiteral(" (") + s.cvDbmitt_provincia.trimmed() + QLatin1Char(')');
-    }
+    n.mittente = m_mittente;
     size_t i = 0;
-    for (const TBeanSpedizione* o : m_ordini) {
-        const auto& s = o->cvDbBeanSpedizione;
+    for (const Spedizione& s : m_spedizioni) {
         NotaConsegna::Spedizione sp;
-        sp.nome = VerificaEtichette::nomeSpedizione(*o);
-        sp.lettera = s.cvDbrif_corriere.trimmed();
-        sp.destinatario = s.cvDbdest_nome.trimmed();
-        if (!s.cvDbdest_citta.trimmed().isEmpty())
-            sp.destinatario += QStringLiteral(", ") + s.cvDbdest_citta.trimmed();
-        for (size_t k = 0; k < s.listcollo.size(); ++k, ++i)
+        sp.nome = s.nome;
+        sp.lettera = s.lettera;
+        sp.destinatario = s.destinatario;
+        for (int k = 0; k < s.colli; ++k, ++i)
             sp.colli.push_back({m_colli[i].codice, m_colli[i].letture});
         n.spedizioni.push_back(std::move(sp));
     }

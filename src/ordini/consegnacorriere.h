@@ -52,12 +52,12 @@ class ConsegnaCorriere {
 public:
     // `ordini` are handed over; `altri` are the other shipments known to the
     // session, to name the shipment of a foreign code (may overlap `ordini`).
+    // Neither is kept: what the checks and the note need is copied.
     explicit ConsegnaCorriere(const std::vector<TBeanSpedizione*>& ordini,
                               const std::vector<TBeanSpedizione*>& altri = {});
 
     Lettura leggi(const QString& lettura);
 
-    const std::vector<TBeanSpedizione*>& ordini() const { return m_ordini; }
     const std::vector<Collo>& colli() const { return m_colli; }
     int letti() const;
     int totale() const { return int(m_colli.size()); }
@@ -79,7 +79,12 @@ public:
     NotaConsegna nota(const TSessionLib* session, const QDateTime& quando) const;
 
 private:
-    std::vector<TBeanSpedizione*> m_ordini;
+    struct Spedizione {
+        QString nome, lettera, destinatario;
+        int colli = 0;
+    };
+    QString m_mittente;
+    std::vector<Spedizione> m_spedizioni;
     std::vector<Collo> m_colli;
     QHash<QString, int> m_indice;     // normalised code -> parcel
     QHash<QString, QString> m_altrui; // normalised code -> other shipment's name

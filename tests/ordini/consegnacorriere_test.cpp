@@ -292,12 +292,14 @@ TEST_F(ConsegnaCorriereTest, TheNoteGoesToTheManifestFolderOfTheSettings)
     const TMxEsito esito = consegna::scriviNotaConsegna(c, session, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
     qputenv("CORVANE_DOCUMENTS_DIR", prima);
     ASSERT_TRUE(esito.isOk) << esito.ResError.toStdString();
-    EXPECT_EQ(QDir::cleanPath(esito.ResInfo).toStdString(),
-              QDir(documenti.path()).filePath(QStringLiteral("Corvane/manifest/20260305_140709_consegna.pdf")).toStdString());
+    EXPECT_EQ(
+        QDir::cleanPath(esito.ResInfo).toStdString(),
+        QDir(documenti.path()).filePath(QStringLiteral("Corvane/manifest/20260305_140709_consegna.pdf")).toStdString());
     EXPECT_TRUE(QFile::exists(esito.ResInfo));
 
     session.pathManifest.clear();
     const TMxEsito senza = consegna::scriviNotaConsegna(c, session);
     EXPECT_FALSE(senza.isOk);
-    EXPECT_EQ(senza.ResError, QStringLiteral("Cartella dei manifest non impostata: impossibile salvare la nota di consegna."));
+    EXPECT_EQ(senza.ResError,
+              QStringLiteral("Cartella dei manifest non impostata: impossibile salvare la nota di consegna."));
 }
