@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Colonna { Spedizione, Collo, Codice, Stato, Colonne };
@@ -71,7 +73,12 @@ TConsegnaCorriereForm::TConsegnaCorriereForm(const std::vector<TBeanSpedizione*>
         GridColli->setItem(r, Stato, new QTableWidgetItem);
         mostraCollo(r);
     }
+    // Sized once: the state column has room for its longest text.
     GridColli->resizeColumnsToContents();
+    GridColli->setColumnWidth(
+        Stato,
+        std::max(GridColli->columnWidth(Stato),
+                 GridColli->fontMetrics().horizontalAdvance(QStringLiteral("letto 10 volte")) + 16));
 
     ListaSegnalazioni = new QListWidget(this);
     ListaSegnalazioni->setObjectName(QStringLiteral("ListaSegnalazioni"));
