@@ -83,7 +83,8 @@ int runHandoverCommand(const QString&, const QStringList& args, FILE* out, FILE*
                        "colli delle spedizioni indicate (da inviare). Stampa il conteggio e i codici mancanti, letti\n"
                        "due volte, di altre spedizioni e non riconosciuti; scrive la nota di consegna (PDF) nella\n"
                        "cartella dei manifest e ne stampa il percorso. Esce con 0 solo se ogni collo è stato letto\n"
-                       "una volta e nessun collo di altre spedizioni; con 3 se la consegna non è completa."));
+                       "una volta e nessun collo di altre spedizioni; con 3 se la consegna non è completa.\n"
+                       "Con --password-stdin la prima riga è la password e i codici seguono."));
     aggiungiOpzioniServer(riga);
     riga.addFlag({QStringLiteral("open")},
                  QStringLiteral("apre la nota di consegna con il visualizzatore predefinito"));

@@ -157,6 +157,14 @@ TEST_F(HandoverCli, ExitsZeroOnlyWhenEveryParcelWasScannedOnce)
         }
     }
 
+    // With --password-stdin the password comes first and the codes follow it.
+    m_cli.password(QString());
+    const Esito conPassword = corvane({"handover", id, "--password-stdin"}, "demo2026\n" + righe(colli));
+    EXPECT_EQ(conPassword.codice, 0) << conPassword.err.toStdString();
+    EXPECT_TRUE(conPassword.out.startsWith(QStringLiteral("Consegna al corriere: 14 di 14 colli\n")))
+        << conPassword.out.toStdString();
+    m_cli.password(QStringLiteral("demo2026"));
+
     // Both shipments at once: the other one's parcels tick too.
     const Esito insieme = corvane({"handover", id, altro}, righe(colli + suoi));
     EXPECT_EQ(insieme.codice, 0) << insieme.err.toStdString();
