@@ -66,6 +66,13 @@ TEST(NotaConsegna, OnePageWithCountsCodesAndSignature)
         int estraneiElencati; // foreign codes written out
     } casi[] = {
         {"three shipments", nota(3, 4, 2, 1), true, QString(), 1},
+        {"a runaway scan among the unknown codes",
+         [] {
+             NotaConsegna n = nota(3, 4, 2, 1);
+             n.sconosciuti.prepend(QString(3000, QLatin1Char('7')) + QStringLiteral("ÀÈ<>&"));
+             return n;
+         }(),
+         true, QString(), 1},
         {"forty shipments of fourteen parcels", nota(40, 14, 7, 3), false,
          QStringLiteral("Elencati i soli colli mancanti o letti più volte."), 3},
         {"four hundred shipments, each with a parcel missing, and long lists of foreign and unknown codes",
