@@ -1,6 +1,7 @@
 #include "ordini/comandiordini.h"
 
 #include "documents/manifest.h"
+#include "ordini/sceltaslot.h"
 #include "ordini/stampaetichette.h"
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
@@ -230,31 +231,43 @@ EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionL
         r.riuscito = true;
         return r;
     }
+    const SceltaSlot slot = chiediSlotOccupati(session, operatore);
+    if (!slot.continua) {
+        r.messaggio = slot.errore;
+        return r;
+    }
     TMxEsito stampate;
     {
         AttesaOperatore attesa(operatore);
-        stampate = stampaEtichette(idSpedizioni(ordini));
+        stampate = stampaEtichette(idSpedizioni(ordini), slot.occupati);
     }
     r.riuscito = stampate.isOk;
-    if (stampate.isOk)
+    if (stampate.isOk) {
         r.documento = stampate.ResInfo;
-    else
+        ricordaSlotLibero(slot, stampate.ResInteger);
+    } else
         r.messaggio = stampate.ResError;
     r.ricarica = EsitoComando::OrdiniInCorso;
     return r;
 }
 
-EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore)
+EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore)
 {
     EsitoComando r;
+    const SceltaSlot slot = chiediSlotOccupati(session, operatore);
+    if (!slot.continua) {
+        r.messaggio = r.causa = slot.errore;
+        return r;
+    }
     TMxEsito stampate;
     {
         AttesaOperatore attesa(operatore);
-        stampate = ristampaEtichette(ordini);
+        stampate = ristampaEtichette(ordini, slot.occupati);
     }
     r.riuscito = stampate.isOk;
     if (stampate.isOk) {
         r.documento = stampate.ResInfo;
+        ricordaSlotLibero(slot, stampate.ResInteger);
     } else {
         r.messaggio = QStringLiteral("Errore: ") + stampate.ResError;
         r.causa = stampate.ResError;

@@ -46,7 +46,7 @@ QString difettiEtichette(const std::vector<TBeanSpedizione*>& orders, const Impo
     std::vector<Difetto> difetti;
     try {
         if (!formatoZpl(formato)) {
-            difetti = verificaFilePdf(pdf, etichetteA4(orders, formato));
+            difetti = verificaFilePdf(pdf, etichetteA4(orders, formato, impostazioni.slotOccupati));
         } else {
             for (const auto* order : orders) {
                 int numero = 0;
@@ -118,7 +118,7 @@ TMxEsito generaEVerifica(const std::vector<TBeanSpedizione*>& orders, const Impo
 
 } // namespace
 
-TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
+TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, int slotOccupati)
 {
     Log(QStringLiteral("Stampa etichette"));
     TActionAssegnaCodiciColloResponse assegnati;
@@ -128,7 +128,9 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
         return esito;
 
     CvBeanList<TBeanSpedizione>& ordini = *assegnati.listBeanSpedizione;
-    const TMxEsito generato = generaEVerifica(puntatoriOrdini(ordini), impostazioniDocumenti(SessionLib()));
+    ImpostazioniDocumenti impostazioni = impostazioniDocumenti(SessionLib());
+    impostazioni.slotOccupati = slotOccupati;
+    const TMxEsito generato = generaEVerifica(puntatoriOrdini(ordini), impostazioni);
     if (!generato.isOk)
         return generato;
     apriSePdf(generato);
@@ -149,6 +151,7 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
     } else {
         esito.isOk = true;
         esito.ResInfo = generato.ResInfo;
+        esito.ResInteger = generato.ResInteger;
     }
     return esito;
 }
@@ -159,10 +162,12 @@ TMxEsito stampaEtichetta(int32_t idSpedizione)
     return stampaEtichette({idSpedizione});
 }
 
-TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders)
+TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, int slotOccupati)
 {
     Log(QStringLiteral("Ristampa etichette"));
-    const TMxEsito esito = generaEVerifica(orders, impostazioniDocumenti(SessionLib()));
+    ImpostazioniDocumenti impostazioni = impostazioniDocumenti(SessionLib());
+    impostazioni.slotOccupati = slotOccupati;
+    const TMxEsito esito = generaEVerifica(orders, impostazioni);
     if (esito.isOk)
         apriSePdf(esito);
     return esito;

@@ -13,6 +13,7 @@ public:
     bool chiediConferma(const QString& domanda) override;
     void attesa(bool inCorso) override;
     bool risolviModifichePendenti() override;
+    std::optional<int> chiediSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti, int proposta) override;
 
 private:
     std::function<bool()> m_risolviModifiche;
