@@ -271,8 +271,7 @@ void TMxManagerPdf::posizionaBody(const QStringList* valori)
         return;
     }
     if (conIntestazione && m.headerBodyDaScrivere && m.nColCorrente == 1) {
-        writeListaIstruzioni(intestazione.listaIstruzioni, *valori, intestazione.x,
-                             intestazione.y + m.yBloccoCorrente);
+        writeListaIstruzioni(intestazione.listaIstruzioni, *valori, intestazione.x, intestazione.y + m.yBloccoCorrente);
         m.yBloccoCorrente += intestazione.y + intestazione.dy;
     }
     m.headerBodyDaScrivere = false;

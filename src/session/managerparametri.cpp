@@ -239,7 +239,8 @@ const QString kProssimoSlotLibero = QStringLiteral("prossimo_slot_libero");
 int leggiProssimoSlotLibero()
 {
     try {
-        return std::max(0, IniFile(TManagerParametri::percorsoIniFile()).readInteger(kSezioneStampa, kProssimoSlotLibero));
+        return std::max(0,
+                        IniFile(TManagerParametri::percorsoIniFile()).readInteger(kSezioneStampa, kProssimoSlotLibero));
     } catch (const std::exception& e) {
         Log(QStringLiteral("Errore nella lettura dell'INI file: ") + QString::fromUtf8(e.what()));
         return 0;

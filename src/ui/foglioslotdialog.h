@@ -63,8 +63,7 @@ public:
     QPushButton* BtnAnnulla;
 
     // The used slots the operator confirmed; nothing when they gave up.
-    static std::optional<int> chiedi(QWidget* parent, const QSizeF& foglio, const QList<QRectF>& posti,
-                                     int proposta);
+    static std::optional<int> chiedi(QWidget* parent, const QSizeF& foglio, const QList<QRectF>& posti, int proposta);
 
 private:
     void aggiornaScelta(int occupati);

@@ -26,8 +26,7 @@ bool OperatoreFinestra::risolviModifichePendenti()
     return !m_risolviModifiche || m_risolviModifiche();
 }
 
-std::optional<int> OperatoreFinestra::chiediSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti,
-                                                         int proposta)
+std::optional<int> OperatoreFinestra::chiediSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti, int proposta)
 {
     return interazione().scegliSlotOccupati(foglio, posti, proposta);
 }

@@ -249,6 +249,11 @@ TEST_F(WorkflowCli, SkipSlotsStartsTheSheetAfterTheUsedSlots)
         return QString();
     };
 
+    for (const char* verbo : {"print", "reprint"}) {
+        const Esito aiuto = corvane({"labels", verbo, "--help"});
+        EXPECT_TRUE(aiuto.out.contains(QLatin1String("--skip-slots N"))) << aiuto.out.toStdString();
+    }
+
     // Refused before anything is sent: the order stays to print.
     const struct {
         QStringList opzioni;

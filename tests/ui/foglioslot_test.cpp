@@ -111,8 +111,8 @@ private slots:
         QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
         SessionLib()->formatoStampaEtichetta = formato;
         ricorda(ricordato);
-        const auto tipo = formato == QLatin1String("A4_4") ? TFormatoStampaEtichetta::A4_4
-                                                           : TFormatoStampaEtichetta::A4_1x3;
+        const auto tipo =
+            formato == QLatin1String("A4_4") ? TFormatoStampaEtichetta::A4_4 : TFormatoStampaEtichetta::A4_1x3;
         const int posti = tipo == TFormatoStampaEtichetta::A4_4 ? 4 : 3;
         const int copie = tipo == TFormatoStampaEtichetta::A4_4 ? 1 : 3;
 
@@ -172,8 +172,8 @@ private slots:
         QVERIFY(o);
         QCOMPARE(o->cvDbBeanSpedizione.cvDbid_spedizione_stato, int(TSpedizioneStato::DaInviare));
         // Every barcode read back from the slot the operator chose on.
-        const auto difetti = VerificaEtichette::verificaFilePdf(
-            aperti.front(), VerificaEtichette::etichetteA4({o}, tipo, occupati));
+        const auto difetti =
+            VerificaEtichette::verificaFilePdf(aperti.front(), VerificaEtichette::etichetteA4({o}, tipo, occupati));
         QVERIFY2(difetti.empty(), qPrintable(VerificaEtichette::testo(difetti)));
         const int colli = int(o->cvDbBeanSpedizione.listcollo.size());
         QCOMPARE(slotRicordato(), QString::number((occupati + colli * copie) % posti));

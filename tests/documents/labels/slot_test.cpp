@@ -106,17 +106,19 @@ TEST_P(DisposizioneFoglio, FollowsTheTemplateInPrintOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Formati, DisposizioneFoglio,
-    ::testing::Values(
-        CasoDisposizione{"A4_4", TFormatoStampaEtichetta::A4_4, 297, 210,
-                         {QRectF(0, 0, 148.5, 105), QRectF(148.5, 0, 148.5, 105), QRectF(0, 105, 148.5, 105),
-                          QRectF(148.5, 105, 148.5, 105)},
-                         1},
-        CasoDisposizione{"A4_1x3",
-                         TFormatoStampaEtichetta::A4_1x3,
-                         210,
-                         297,
-                         {QRectF(0, 0, 210, 99), QRectF(0, 99, 210, 99), QRectF(0, 198, 210, 99)},
-                         3}),
+    ::testing::Values(CasoDisposizione{"A4_4",
+                                       TFormatoStampaEtichetta::A4_4,
+                                       297,
+                                       210,
+                                       {QRectF(0, 0, 148.5, 105), QRectF(148.5, 0, 148.5, 105),
+                                        QRectF(0, 105, 148.5, 105), QRectF(148.5, 105, 148.5, 105)},
+                                       1},
+                      CasoDisposizione{"A4_1x3",
+                                       TFormatoStampaEtichetta::A4_1x3,
+                                       210,
+                                       297,
+                                       {QRectF(0, 0, 210, 99), QRectF(0, 99, 210, 99), QRectF(0, 198, 210, 99)},
+                                       3}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(DisposizioneFoglio, ZplHasNoSheet)
@@ -193,11 +195,12 @@ TEST_P(SlotFuoriFoglio, IsRefusedAndNoSheetIsWritten)
     const TMxEsito esito = genera(c.formato, puntatori(ordini), pdf, c.occupati);
     EXPECT_FALSE(esito.isOk);
     const int posti = c.formato == TFormatoStampaEtichetta::A4_4 ? 4 : 3;
-    EXPECT_EQ(esito.ResError, QStringLiteral("Posti già usati non validi: %1. Il foglio ha %2 posti: se ne possono "
-                                             "saltare da 0 a %3.")
-                                  .arg(c.occupati)
-                                  .arg(posti)
-                                  .arg(posti - 1));
+    EXPECT_EQ(esito.ResError,
+              QStringLiteral("Posti già usati non validi: %1. Il foglio ha %2 posti: se ne possono "
+                             "saltare da 0 a %3.")
+                  .arg(c.occupati)
+                  .arg(posti)
+                  .arg(posti - 1));
     EXPECT_EQ(esito.ResError, SlotFoglio::verificaOccupati(c.occupati, posti));
     EXPECT_FALSE(QFile::exists(pdf));
 }
