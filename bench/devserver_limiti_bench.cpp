@@ -17,6 +17,7 @@
 //     calls, errori must be 0, chiuse = slow connections closed by the server.
 // Run: build/bench/bench_devserver_limiti
 
+#include "support/chiamateostili.h"
 #include "foundation/zlibbase64.h"
 #include "protocol/actions.h"
 #include "support/devserver.h"
@@ -41,44 +42,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double mbDaStatus(pid_t pid, const char* campo)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string riga;
-    while (std::getline(in, riga))
-        if (riga.rfind(campo, 0) == 0)
-            return std::stod(riga.substr(std::string(campo).size())) / 1024.0;
-    return -1;
-}
-
-// The peak resident memory starts again from the current one.
-void azzeraPicco(pid_t pid)
-{
-    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
-}
-
-std::string ripeti(const std::string& elemento, size_t n)
-{
-    std::string s;
-    s.reserve((elemento.size() + 1) * n);
-    for (size_t i = 0; i < n; ++i) {
-        if (i)
-            s += ',';
-        s += elemento;
-    }
-    return s;
-}
-
-std::string comprimi(const std::string& json)
-{
-    return "2_" + base64EncodeLines(zlibCompress(QByteArray::fromStdString(json))).toStdString();
-}
-
 std::string corpoJson(int caso, const std::string& credenziali)
 {
     switch (caso) {
     case 0: return "1_{" + credenziali + ",\"listBeanSpedizione\":[" + ripeti("{}", 1000000) + "]}";
-    case 1: return comprimi("{" + credenziali + ",\"listBeanSpedizione\":[" + ripeti("{}", 1000000) + "]}");
+    case 1: return richiestaCompressa("{" + credenziali + ",\"listBeanSpedizione\":[" + ripeti("{}", 1000000) + "]}");
     case 2:
         return "1_{" + credenziali + ",\"listBeanSpedizione\":["
             + ripeti("{\"cvDbBeanSpedizione\":{\"listcollo\":[" + ripeti("{}", 3400) + "]}}", 23) + "]}";
@@ -86,7 +54,7 @@ std::string corpoJson(int caso, const std::string& credenziali)
         std::string colli;
         for (int i = 0; i < 45000; ++i)
             colli += (i ? ",{\"cvDbid_collo\":" : "{\"cvDbid_collo\":") + std::to_string(i * 7919 % 1000003) + "}";
-        return comprimi("{" + credenziali + ",\"listBeanSpedizione\":[{\"cvDbBeanSpedizione\":{\"listcollo\":[" + colli
+        return richiestaCompressa("{" + credenziali + ",\"listBeanSpedizione\":[{\"cvDbBeanSpedizione\":{\"listcollo\":[" + colli
                         + "]}}]}");
     }
     }
@@ -181,21 +149,6 @@ public:
     size_t chiuse() const { return m_chiuse; }
 
 private:
-    int connetti() const
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{0, 200000};
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(m_port));
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
     void gira()
     {
         static const std::string richiesta =
@@ -206,7 +159,7 @@ private:
             size_t aperti = 0;
             for (size_t i = 0; i < m_fd.size() && !m_stop; ++i) {
                 if (m_fd[i] < 0) {
-                    m_fd[i] = connetti();
+                    m_fd[i] = connettiLoopback(m_port, 200);
                     pos[i] = 0;
                 }
                 if (m_fd[i] < 0)

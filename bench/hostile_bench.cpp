@@ -10,6 +10,7 @@
 //     p99_ms and max_ms over all calls, errori must be 0.
 // Run: build/bench/bench_ostile
 
+#include "support/chiamateostili.h"
 #include "foundation/zlibbase64.h"
 #include "protocol/actionclients.h"
 #include "session/sessionlib.h"
@@ -39,23 +40,6 @@ TBeanAutenticazione credenziali(const QString& user = QStringLiteral("demo"))
     a.username = user;
     a.password = md5Hex(QStringLiteral("demo2026"));
     return a;
-}
-
-QByteArray streamCredenziali(const TBeanAutenticazione& a)
-{
-    CvlStream s;
-    a.serializza(s);
-    return s.bytes();
-}
-
-double mbDaStatus(pid_t pid, const char* campo)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string riga;
-    while (std::getline(in, riga))
-        if (riga.rfind(campo, 0) == 0)
-            return std::stod(riga.substr(std::string(campo).size())) / 1024.0;
-    return -1;
 }
 
 void BM_BombaClient(benchmark::State& state)
@@ -123,15 +107,8 @@ public:
     explicit Lenti(int n)
     {
         for (int i = 0; i < n; ++i) {
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(uint16_t(g_server->port()));
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            if (const int fd = connettiLoopback(g_server->port()); fd >= 0)
                 m_fd.push_back(fd);
-            else
-                close(fd);
         }
         m_thread = std::thread([this] {
             static const std::string richiesta = "POST /listspedizioni HTTP/1.1\r\nHost: x\r\nX-Lento: ";

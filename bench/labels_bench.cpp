@@ -4,6 +4,7 @@
 // machine read the CPU column: the rate counter follows the wall clock.
 
 #include "documents/stampalabelclient.h"
+#include "support/ordiniprova.h"
 
 #include <QTemporaryDir>
 
@@ -11,51 +12,12 @@
 
 namespace {
 
-CvBeanList<TBeanSpedizione> ordini()
-{
-    CvBeanList<TBeanSpedizione> lista;
-    for (int i = 0; i < 250; ++i) {
-        auto o = std::make_unique<TBeanSpedizione>();
-        auto& s = o->cvDbBeanSpedizione;
-        s.setCvDbid_spedizione(1000 + i);
-        s.setCvDbrif_cliente(QStringLiteral("ORD-%1").arg(i));
-        s.setCvDbrif_corriere(QStringLiteral("6000000%1").arg(i));
-        s.setCvDbmitt_nome(QStringLiteral("Bottega Artigiana Srl"));
-        s.setCvDbmitt_indirizzo1(QStringLiteral("Via dei Mille 12"));
-        s.setCvDbmitt_cap(QStringLiteral("40121"));
-        s.setCvDbmitt_citta(QStringLiteral("Bologna"));
-        s.setCvDbmitt_provincia(QStringLiteral("BO"));
-        s.setCvDbdest_nome(QStringLiteral("Cliente %1 Rossi").arg(i));
-        s.setCvDbdest_indirizzo1(QStringLiteral("Corso Italia %1").arg(i));
-        s.setCvDbdest_cap(QStringLiteral("20121"));
-        s.setCvDbdest_citta(QStringLiteral("Milano"));
-        s.setCvDbdest_provincia(QStringLiteral("MI"));
-        s.setCvDbdest_nazione(QStringLiteral("IT"));
-        s.setCvDbdest_telefono(QStringLiteral("333 1234567"));
-        s.setCvDbdest_note(QStringLiteral("Consegnare in portineria, citofono %1, dopo le 14").arg(i));
-        s.setCvDbn_colli(4);
-        s.setCvDbpeso(8.5);
-        s.setCvDbdata_ordine(46370);
-        for (int k = 0; k < 4; ++k) {
-            auto c = std::make_unique<TCvDbBeancollo>();
-            c->setCvDbid_collo(i * 4 + k);
-            c->setCvDbtracking_number(QStringLiteral("6000000%1%2").arg(i, 4, 10, QLatin1Char('0')).arg(k));
-            c->setCvDbpeso(2.125);
-            s.listcollo.push_back(std::move(c));
-        }
-        lista.push_back(std::move(o));
-    }
-    return lista;
-}
-
 void etichette(benchmark::State& state, TFormatoStampaEtichetta formato)
 {
     QTemporaryDir cartella;
     qputenv("CORVANE_TEMPLATES_DIR", CORVANE_SOURCE_DIR "/data/templates");
-    ImpostazioniDocumenti impostazioni;
-    impostazioni.formato = formato;
-    impostazioni.cartellaEtichette = cartella.path();
-    const auto lista = ordini();
+    const ImpostazioniDocumenti impostazioni = impostazioniEtichette(cartella.path(), formato);
+    const auto lista = ordiniDelGiorno(250, 4);
     const std::vector<TBeanSpedizione*> vista = puntatoriOrdini(lista);
     TStampaLabelClient client;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 #include "cli/formcommands.h"
+#include "cli/handovercommands.h"
 #include "cli/importcommands.h"
 #include "cli/ordercommands.h"
 #include "cli/payloadcommand.h"
@@ -52,6 +53,7 @@ const std::vector<Comando>& comandi()
          {{"print", "stampa le etichette di ordini da stampare", runOrderWorkflowCommand},
           {"reprint", "ristampa le etichette di ordini già stampati", runOrderWorkflowCommand}}},
         {"manifest", "genera il manifest di ritiro", {{"", "", runOrderWorkflowCommand}}},
+        {"handover", "controlla i colli consegnati al corriere con i codici letti", {{"", "", runHandoverCommand}}},
         {"addresses", "le rubriche di mittenti e destinatari",
          {{"list", "elenca le voci di una rubrica", runAddressesCommand},
           {"add", "aggiunge una voce da un file JSON", runAddressesCommand},

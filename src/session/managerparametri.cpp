@@ -128,6 +128,14 @@ TMxEsito TManagerParametri::UpdateParametriSuIniFile()
         };
         for (const auto& v : voci)
             ini.writeString(QString::fromLatin1(v.sezione), QString::fromLatin1(v.chiave), v.valore);
+        // The label check is on unless the file says otherwise: the key is
+        // written once the check is turned off, so a file that never had it
+        // stays as it was.
+        const QString stampa = QStringLiteral("Stampa");
+        const QString verifica = QStringLiteral("verifica_etichette");
+        const QString assente = QStringLiteral("\x01");
+        if (!s->verificaEtichette || ini.readString(stampa, verifica, assente) != assente)
+            ini.writeString(stampa, verifica, s->verificaEtichette ? QStringLiteral("1") : QStringLiteral("0"));
         ini.save();
     } catch (const std::exception& e) {
         return erroreScrittura(e);

@@ -2,6 +2,7 @@
 
 #include "foundation/cvllogger.h"
 #include "session/sessionlib.h"
+#include "ui/consegnacorriereform.h"
 #include "ui/operatorefinestra.h"
 
 #include <QPushButton>
@@ -13,6 +14,7 @@ TFrameInvia::TFrameInvia(ContestoOrdini& contesto, QWidget* parent)
     BtnEliminaOrdini = aggiungiPulsante(QStringLiteral("Elimina"), "BtnEliminaOrdini");
     BtnGeneraManifest = aggiungiPulsante(QStringLiteral("Genera manifest"), "BtnGeneraManifest");
     BtnRistampaEtichette = aggiungiPulsante(QStringLiteral("Ristampa"), "BtnRistampaEtichette");
+    BtnConsegnaCorriere = aggiungiPulsante(QStringLiteral("Consegna al corriere"), "BtnConsegnaCorriere");
     BtnInvia = aggiungiComando(QStringLiteral("INVIA"), "BtnInvia");
 
     connect(BtnAnnullaStampa, &QPushButton::clicked, this, &TFrameInvia::BtnAnnullaStampaClick);
@@ -20,6 +22,7 @@ TFrameInvia::TFrameInvia(ContestoOrdini& contesto, QWidget* parent)
     connect(BtnGeneraManifest, &QPushButton::clicked, this, &TFrameInvia::generaManifest);
     connect(BtnRistampaEtichette, &QPushButton::clicked, this, &TFrameInvia::ristampaEtichette);
     connect(BtnInvia, &QPushButton::clicked, this, &TFrameInvia::BtnInviaClick);
+    connect(BtnConsegnaCorriere, &QPushButton::clicked, this, &TFrameInvia::BtnConsegnaCorriereClick);
     AggiornaInterfacciaUtente();
 }
 
@@ -27,6 +30,7 @@ void TFrameInvia::aggiornaPulsanti()
 {
     for (QPushButton* b : {BtnAnnullaStampa, BtnEliminaOrdini, BtnGeneraManifest, BtnRistampaEtichette, BtnInvia})
         b->setEnabled(haSelezione());
+    BtnConsegnaCorriere->setEnabled(GetNumeroOrdini() > 0);
 }
 
 void TFrameInvia::BtnInviaClick()
@@ -64,4 +68,20 @@ void TFrameInvia::BtnEliminaOrdiniInviaClick()
     Log(QStringLiteral("TFrameInvia.BtnEliminaOrdiniClick - begin"));
     BtnEliminaOrdiniClick();
     Log(QStringLiteral("TFrameInvia.BtnEliminaOrdiniClick - end"));
+}
+
+void TFrameInvia::BtnConsegnaCorriereClick()
+{
+    std::vector<TBeanSpedizione*> ordini = modello->ordiniSelezionati();
+    if (ordini.empty())
+        ordini = modello->listBeanSpedizioneVisualizzati();
+    if (ordini.empty())
+        return;
+    // Over the main window until it closes: the orders it checks stay loaded.
+    auto* form = new TConsegnaCorriereForm(ordini, modello->ordiniTab(), window());
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    form->raise();
+    form->activateWindow();
 }

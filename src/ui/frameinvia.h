@@ -15,11 +15,14 @@ public:
     QPushButton* BtnEliminaOrdini;
     QPushButton* BtnGeneraManifest;
     QPushButton* BtnRistampaEtichette;
+    // "Consegna al corriere": the selected shipments, or all shown when none is selected.
+    QPushButton* BtnConsegnaCorriere;
     QPushButton* BtnInvia;
 
     void BtnInviaClick();
     void BtnAnnullaStampaClick();
     void BtnEliminaOrdiniInviaClick();
+    void BtnConsegnaCorriereClick();
 
 protected:
     void aggiornaPulsanti() override;

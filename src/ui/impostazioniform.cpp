@@ -9,6 +9,7 @@
 #include "ui/stile.h"
 #include "ui/schermo.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -77,6 +78,13 @@ TImpostazioniForm::TImpostazioniForm(bool consenteZpl10x10, QWidget* parent)
     fs->addRow(QStringLiteral("Percorso archivio etichette:"), EditPathArchivioEtichette);
     fs->addRow(QStringLiteral("Formato manifest:"), ComboBoxFormatoStampaManifest);
     fs->addRow(QStringLiteral("URL stampante ZPL:"), EditUrlStampanteZpl);
+    CheckBoxVerificaEtichette =
+        new QCheckBox(QStringLiteral("Rileggi i codici a barre di ogni etichetta prima di stamparla"), stampa);
+    CheckBoxVerificaEtichette->setObjectName(QStringLiteral("CheckBoxVerificaEtichette"));
+    CheckBoxVerificaEtichette->setToolTip(
+        QStringLiteral("Un'etichetta con un codice che non si legge alla risoluzione della stampante "
+                       "viene fermata prima della stampa, e l'ordine resta da stampare."));
+    fs->addRow(QStringLiteral("Verifica etichette:"), CheckBoxVerificaEtichette);
 
     auto* profilo = new QWidget(TabControl);
     QFormLayout* fp = modulo(profilo);
@@ -138,6 +146,7 @@ void TImpostazioniForm::CaricaParametri()
     ComboBoxFormatoStampaEtichette->setCurrentIndex(etichetta < ComboBoxFormatoStampaEtichette->count() ? etichetta : -1);
     ComboBoxFormatoStampaManifest->setCurrentIndex(int(s->getFormatoStampaManifest()) - 1);
     EditUrlStampanteZpl->setText(s->urlStampanteZpl);
+    CheckBoxVerificaEtichette->setChecked(s->verificaEtichette);
 }
 
 void TImpostazioniForm::EditPathArchivioEtichetteDblClick()
@@ -181,6 +190,7 @@ void TImpostazioniForm::BtnSalvaModificheClick()
     else
         aggiungi(QStringLiteral("Errore: path archivio etichette non esistente"));
     s->urlStampanteZpl = EditUrlStampanteZpl->text();
+    s->verificaEtichette = CheckBoxVerificaEtichette->isChecked();
     s->codClienteDefault = EditCodiceClienteDefault->text();
 
     const TMxEsito server = parametri->UpdateParametriSuServer();

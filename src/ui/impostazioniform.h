@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,7 @@ public:
     QLineEdit* EditPathArchivioEtichette;
     QComboBox* ComboBoxFormatoStampaManifest;
     QLineEdit* EditUrlStampanteZpl;
+    QCheckBox* CheckBoxVerificaEtichette;
     QLineEdit* EditCodiceClienteDefault;
     QLineEdit* EditUsername;
     QLineEdit* EditPasswordCorrente;

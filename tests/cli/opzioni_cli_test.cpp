@@ -77,7 +77,7 @@ TEST_P(AiutoCli, PrintsTheOptionsInItalianAndExitsZero)
 INSTANTIATE_TEST_SUITE_P(
     ProgrammaComandiEVerbi, AiutoCli,
     ::testing::Values(
-        Aiuto{{}, {"Comandi:", "payload", "login", "orders", "labels", "manifest", "addresses", "params", "tracking", "import"}},
+        Aiuto{{}, {"Comandi:", "payload", "login", "orders", "labels", "manifest", "handover", "addresses", "params", "tracking", "import"}},
         Aiuto{{"--help"}, {"Comandi:", "labels", "corvane <comando> [azione] --help"}},
         Aiuto{{"-h"}, {"Comandi:"}},
         Aiuto{{"payload", "--help"}, {"decode", "encode", "classes"}},
@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
               kOpzioniServer + QStringList{"labels print ID...", "--format FORMATO", "ZPL_10x10", "--printer PERCORSO", "--yes", "--open"}},
         Aiuto{{"labels", "reprint", "--help"}, kOpzioniServer + QStringList{"--format FORMATO", "--printer PERCORSO", "--open"}},
         Aiuto{{"manifest", "--help"}, kOpzioniServer + QStringList{"manifest ID...", "--per-collo", "--open"}},
+        Aiuto{{"handover", "--help"}, kOpzioniServer + QStringList{"handover ID...", "standard input", "--open"}},
         Aiuto{{"addresses", "--help"}, {"list", "add", "edit", "delete"}},
         Aiuto{{"addresses", "list", "--help"}, kOpzioniServer + QStringList{"--senders", "--recipients", "--search TESTO", "--json"}},
         Aiuto{{"addresses", "add", "--help"}, kOpzioniServer + QStringList{"--senders", "--json FILE", "persona_riferimento"}},

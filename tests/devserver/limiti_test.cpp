@@ -2,6 +2,7 @@
 // before anything is built from them, the slow-down of password guessing,
 // texts longer than their columns, and a crowd of slow clients.
 
+#include "support/chiamateostili.h"
 #include "devserver/devactions.h"
 #include "devserver/esamejson.h"
 #include "devserver/rallentamentologin.h"
@@ -20,30 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::string credenzialiJson(const QString& user, const QString& password)
-{
-    return "\"beanAutenticazione\":{\"username\":\"" + user.toStdString() + "\",\"password\":\""
-        + md5Hex(password).toStdString() + "\",\"accessKey\":\"\"}";
-}
-
-// `n` copies of `elemento`, comma separated.
-std::string ripeti(const std::string& elemento, size_t n)
-{
-    std::string s;
-    s.reserve((elemento.size() + 1) * n);
-    for (size_t i = 0; i < n; ++i) {
-        if (i)
-            s += ',';
-        s += elemento;
-    }
-    return s;
-}
-
-std::string compresso(const std::string& json)
-{
-    return "2_" + base64EncodeLines(zlibCompress(QByteArray::fromStdString(json))).toStdString();
-}
 
 TActionInsertSpedizioniResponse inserisci(const std::string& url, const std::string& corpo)
 {
@@ -67,20 +44,6 @@ QString testoVario(qsizetype n)
         t[i] = lettere[qsizetype((x >> 16) % uint32_t(lettere.size()))];
     }
     return t;
-}
-
-int connetti(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 } // namespace
@@ -121,7 +84,7 @@ TEST(DevServerLimiti, JsonRequestsAreCheckedBeforeAnythingIsBuilt)
         {"credenziali ripetute", "{" + valide + "," + estranee + "}", false, 1, "Credenziali ripetute"},
     };
     for (const auto& c : casi) {
-        const std::string corpo = c.comprimi ? compresso(c.json) : "1_" + c.json;
+        const std::string corpo = c.comprimi ? richiestaCompressa(c.json) : "1_" + c.json;
         const auto resp = inserisci(server.baseUrl(), corpo);
         EXPECT_EQ(resp.beanMeta.codErrore, c.codice) << c.nome << ": " << resp.beanMeta.infoErrore.toStdString();
         EXPECT_TRUE(resp.beanMeta.infoErrore.contains(QString::fromUtf8(c.motivo)))
@@ -133,7 +96,7 @@ TEST(DevServerLimiti, JsonRequestsAreCheckedBeforeAnythingIsBuilt)
                                "\"cvDbdest_nome\":\"Negozio JSON\",\"assigneddest_nome\":true}}";
     for (const std::string& corpo :
          {"1_{" + valide + ",\"listBeanSpedizione\":[" + ordine + "]}",
-          compresso("{\"listBeanSpedizione\":[" + ordine + "]," + valide + "}")}) {
+          richiestaCompressa("{\"listBeanSpedizione\":[" + ordine + "]," + valide + "}")}) {
         const auto resp = inserisci(server.baseUrl(), corpo);
         EXPECT_EQ(resp.beanMeta.codErrore, 0) << resp.beanMeta.infoErrore.toStdString();
     }
@@ -323,7 +286,7 @@ TEST(DevServerLimiti, SlowClientsBeyondThePoolDoNotStarveNormalCalls)
     std::atomic<bool> fine{false};
     std::vector<int> lenti;
     for (int i = 0; i < 24; ++i) {
-        const int fd = connetti(server.port());
+        const int fd = connettiLoopback(server.port());
         ASSERT_GE(fd, 0);
         lenti.push_back(fd);
     }
@@ -359,7 +322,7 @@ TEST(DevServerLimiti, SlowClientsBeyondThePoolDoNotStarveNormalCalls)
     // One trickling request alone: closed after the I/O time-out plus its
     // allowance for the few bytes sent, though workers are free.
     DevServerProcess breve({"--io-timeout", "2"});
-    const int fd = connetti(breve.port());
+    const int fd = connettiLoopback(breve.port());
     ASSERT_GE(fd, 0);
     const auto inizio = Clock::now();
     bool chiusa = false;

@@ -2,6 +2,7 @@
 // oversized lists and conditions, password guessing, and what a caller must
 // not learn or change.
 
+#include "support/chiamateostili.h"
 #include "devserver/devactions.h"
 #include "devserverclient.h"
 #include "foundation/zlibbase64.h"
@@ -25,28 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 class OstileTest : public DevServerSuite {};
 
-int connetti(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// The stream of a request: the credentials, then the rest.
-QByteArray credenziali(const TBeanAutenticazione& a)
-{
-    CvlStream s;
-    a.serializza(s);
-    return s.bytes();
-}
-
 template <class Resp> Resp risposta(const httplib::Result& res)
 {
     Resp r;
@@ -65,7 +44,7 @@ TEST_F(OstileTest, SlowClientsDoNotStarveOthers)
 {
     std::vector<int> lenti;
     for (int i = 0; i < 80; ++i) {
-        const int fd = connetti(s_server->port());
+        const int fd = connettiLoopback(s_server->port());
         ASSERT_GE(fd, 0);
         send(fd, "POST /listspedizioni HTTP/1.1\r\n", 31, MSG_NOSIGNAL);
         lenti.push_back(fd);
@@ -93,7 +72,7 @@ TEST(DevServerOstile, SilentConnectionsAreClosed)
     } casi[] = {{"nulla", ""}, {"mezza intestazione", "POST /login HTTP/1.1\r\nHost: x\r\n"},
                 {"corpo mancante", "POST /login HTTP/1.1\r\nContent-Length: 1000\r\n\r\n3_"}};
     for (const auto& c : casi) {
-        const int fd = connetti(server.port());
+        const int fd = connettiLoopback(server.port());
         ASSERT_GE(fd, 0);
         send(fd, c.invia, strlen(c.invia), MSG_NOSIGNAL);
         timeval tv{15, 0};
@@ -126,10 +105,10 @@ TEST_F(OstileTest, CompressionBombsStopEarly)
         int codice;
         const char* motivo;
     } casi[] = {
-        {"senza credenziali", "3_", credenziali(estraneo), qint64(1) << 30, 4, ""},
-        {"con credenziali, 1 GiB", "3_", credenziali(credenzialiDemo()), qint64(1) << 30, 1, "rapporto di compressione"},
-        {"con credenziali, 8 MiB", "3_", credenziali(credenzialiDemo()), qint64(8) << 20, 1, "rapporto di compressione"},
-        {"con credenziali, 2 MiB", "3_", credenziali(credenzialiDemo()), qint64(2) << 20, 1, "rapporto di compressione"},
+        {"senza credenziali", "3_", streamCredenziali(estraneo), qint64(1) << 30, 4, ""},
+        {"con credenziali, 1 GiB", "3_", streamCredenziali(credenzialiDemo()), qint64(1) << 30, 1, "rapporto di compressione"},
+        {"con credenziali, 8 MiB", "3_", streamCredenziali(credenzialiDemo()), qint64(8) << 20, 1, "rapporto di compressione"},
+        {"con credenziali, 2 MiB", "3_", streamCredenziali(credenzialiDemo()), qint64(2) << 20, 1, "rapporto di compressione"},
         // Zero bytes are no JSON: the look before building stops at the first.
         {"JSON, 1 GiB", "2_", "{\"a\":\"", qint64(1) << 30, 1, "Errore nella decodifica"},
         {"JSON, 8 MiB", "2_", "{\"a\":\"", qint64(8) << 20, 1, "Errore nella decodifica"},

@@ -19,12 +19,14 @@
 #include <httplib.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -241,6 +243,81 @@ TEST_F(ComandiServerTest, PrintRefusedByTheShopGivesItsTextAndReloads)
     EXPECT_EQ(e.ricarica, unsigned(EsitoComando::OrdiniInCorso));
     EXPECT_EQ(statoDi(id), int(S::DaStampare));
 }
+
+// A label the printer could not render readably is refused before anything
+// reaches the printer or the sheet is opened, and the order stays to print:
+// the server's codes were assigned, but the order's state did not move.
+struct CasoEtichettaGuasta {
+    const char* nome;
+    const char* formato;
+    const char* modello; // the broken template, over the installed ones
+    const char* destinazione;
+    const char* motivo;
+};
+
+class StampaRifiutata : public ComandiServerTest, public ::testing::WithParamInterface<CasoEtichettaGuasta> {};
+
+TEST_P(StampaRifiutata, BeforeThePrinterAndTheOrderKeepsItsState)
+{
+    const CasoEtichettaGuasta& caso = GetParam();
+    QTemporaryDir modelli;
+    ASSERT_TRUE(modelli.isValid());
+    std::filesystem::copy(CORVANE_SOURCE_DIR "/data/templates", modelli.path().toStdString(),
+                          std::filesystem::copy_options::recursive);
+    const QString destinazione = modelli.filePath(QString::fromUtf8(caso.destinazione));
+    ASSERT_TRUE(QFile::remove(destinazione));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(CORVANE_FIXTURES_DIR "/verifica/") + QString::fromUtf8(caso.modello), destinazione));
+    qputenv("CORVANE_TEMPLATES_DIR", modelli.path().toUtf8());
+    const QString stampante = modelli.filePath(QStringLiteral("stampante.zpl"));
+    sessione().formatoStampaEtichetta = QString::fromUtf8(caso.formato);
+    sessione().urlStampanteZpl = stampante;
+
+    // An order of the plain label (no delivery-day service), whose template
+    // is the broken one; every parcel's label is refused.
+    TBeanSpedizione* o = nullptr;
+    for (TBeanSpedizione* n : nelloStato(S::DaStampare))
+        if (!o && !n->hasServizioSupplemento(int(TIdServizioSupplemento::CONSPROG))
+            && !n->hasServizioSupplemento(int(TIdServizioSupplemento::GIORNSTAB))
+            && n->cvDbBeanSpedizione.cvDbn_colli > 1)
+            o = n;
+    ASSERT_TRUE(o) << "the demo data has a plain order of several parcels to print";
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    const int colli = o->cvDbBeanSpedizione.cvDbn_colli;
+    QStringList attese;
+    for (int n = 1; n <= colli; ++n)
+        attese << QStringLiteral("Etichetta del collo %1/%2 della spedizione %3: %4")
+                      .arg(n)
+                      .arg(colli)
+                      .arg(o->cvDbBeanSpedizione.cvDbrif_cliente, QString::fromUtf8(caso.motivo));
+    const LogCapture log;
+    const EsitoComando e = comandi::stampa({o}, sessione(), operatore);
+    EXPECT_FALSE(e.riuscito);
+    EXPECT_EQ(e.messaggio.split(QLatin1Char('\n')), attese);
+    for (const QString& riga : attese)
+        EXPECT_TRUE(log.lines().contains(riga)) << "logged: " << riga.toStdString();
+    EXPECT_FALSE(QFile::exists(stampante)) << "nothing reached the printer";
+    EXPECT_TRUE(ambiente->aperti().isEmpty()) << "no sheet was opened";
+    EXPECT_EQ(statoDi(id), int(S::DaStampare));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modelli, StampaRifiutata,
+    ::testing::Values(
+        CasoEtichettaGuasta{
+            "Code128SottoUnPunto", "ZPL_10x15", "code128_sotto_punto/zpl/sda_template_multicollo_10x15_zefo.zpl",
+            "zpl/sda_template_multicollo_10x15_zefo.zpl", "il codice a barre non si legge alla risoluzione di stampa"},
+        CasoEtichettaGuasta{"DataMatrixTroppoPiccolo", "ZPL_10x15",
+                            "datamatrix_piccolo/zpl/sda_template_multicollo_10x15_zefo.zpl",
+                            "zpl/sda_template_multicollo_10x15_zefo.zpl",
+                            "il codice bidimensionale (DataMatrix) è troppo piccolo alla risoluzione di stampa "
+                            "(moduli di 0,13 mm, almeno 0,25 mm)"},
+        // Pushed out of its label, the parcel barcode lands on the next label
+        // of the sheet and no longer reads at all.
+        CasoEtichettaGuasta{"CodiceFuoriDallEtichettaA4", "A4_4", "a4_fuori_area/A4_4/TemplatePdf_LabelSda.txt",
+                            "A4_4/TemplatePdf_LabelSda.txt",
+                            "il codice a barre non si legge alla risoluzione di stampa"}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(ComandiServerTest, ReprintWritesTheLabelsAgainWithoutTheServer)
 {

@@ -3,6 +3,7 @@
 
 #include "ordini/stampaetichette.h"
 #include "session/sessionlib.h"
+#include "support/ordiniprova.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,33 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace {
-
-std::unique_ptr<TBeanSpedizione> ordine(int id)
-{
-    auto o = std::make_unique<TBeanSpedizione>();
-    auto& s = o->cvDbBeanSpedizione;
-    s.setCvDbid_spedizione(id);
-    s.setCvDbrif_cliente(QStringLiteral("ORD-%1").arg(id));
-    s.setCvDbrif_corriere(QStringLiteral("60000000%1").arg(id));
-    s.setCvDbmitt_nome(QStringLiteral("Bottega Rossi"));
-    s.setCvDbmitt_citta(QStringLiteral("Forlì"));
-    s.setCvDbdest_nome(QStringLiteral("Caffè Verdi"));
-    s.setCvDbdest_citta(QStringLiteral("San Giovanni in Persiceto"));
-    s.setCvDbdest_cap(QStringLiteral("40017"));
-    s.setCvDbdest_nazione(QStringLiteral("IT"));
-    s.setCvDbn_colli(1);
-    s.setCvDbpeso(2.5);
-    auto c = std::make_unique<TCvDbBeancollo>();
-    c->setCvDbid_collo(id * 10 + 1);
-    c->setCvDbtracking_number(QStringLiteral("60000000") + QString::number(id) + QStringLiteral("001"));
-    c->setCvDbpeso(2.5);
-    s.listcollo.push_back(std::move(c));
-    return o;
-}
-
-} // namespace
 
 TEST(ImpostazioniDocumenti, ComeFromTheSessionOrAreTheDefaults)
 {
@@ -70,11 +44,11 @@ TEST(Ristampa, WritesTheLabelsWhereTheSessionSaysAndPrintsThem)
     session->urlStampanteZpl = dir.filePath(QStringLiteral("stampante.zpl"));
     SetSessionLib(std::move(session));
 
-    auto o = ordine(7);
+    auto o = ordineDiProva(7, 1);
     const TMxEsito e = ristampaEtichette({o.get()});
     SetSessionLib(nullptr);
     ASSERT_TRUE(e.isOk) << e.ResError.toStdString();
-    QFile etichetta(dir.filePath(QStringLiteral("etichette/7_600000007001.zpl")));
+    QFile etichetta(dir.filePath(QStringLiteral("etichette/7_SDA000071.zpl")));
     ASSERT_TRUE(etichetta.open(QIODevice::ReadOnly));
     QFile stampante(dir.filePath(QStringLiteral("stampante.zpl")));
     ASSERT_TRUE(stampante.open(QIODevice::ReadOnly));

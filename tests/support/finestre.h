@@ -25,6 +25,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStringList>
 #include <QTabBar>
@@ -221,6 +223,31 @@ inline void cliccaIntestazione(QTableView* grid, int column)
 inline void cliccaScheda(QTabWidget* tabs, int indice)
 {
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(indice).center());
+}
+
+// A menu of the window's menu bar opened with the mouse and one of its items
+// clicked; without `voce`, the bar's own item (a menu with no items) is clicked.
+inline void scegliMenu(QWidget* finestra, const QString& menu, const QString& voce = {})
+{
+    QMenuBar* barra = finestra->findChild<QMenuBar*>();
+    QVERIFY2(barra, "la finestra non ha menu");
+    QAction* titolo = nullptr;
+    for (QAction* a : barra->actions())
+        if (a->text() == menu)
+            titolo = a;
+    QVERIFY2(titolo, qPrintable(QStringLiteral("nessun menu ") + menu));
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(titolo).center());
+    if (voce.isEmpty())
+        return;
+    QMenu* tendina = titolo->menu();
+    QVERIFY(tendina);
+    QTRY_VERIFY(tendina->isVisible());
+    QAction* scelta = nullptr;
+    for (QAction* a : tendina->actions())
+        if (a->text() == voce)
+            scelta = a;
+    QVERIFY2(scelta, qPrintable(QStringLiteral("nessuna voce ") + voce));
+    QTest::mouseClick(tendina, Qt::LeftButton, {}, tendina->actionGeometry(scelta).center());
 }
 
 // Keys go where a person's keys go: to the open popup, else to the focused widget.

@@ -12,6 +12,7 @@
 #include "platform/traduzioni.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,8 +73,42 @@ private slots:
         QCOMPARE(form.ComboBoxFormatoStampaEtichette->count(), 3);
         form.EditPathArchivioEtichette->setText(m_documenti->path());
         form.ComboBoxFormatoStampaEtichette->setCurrentIndex(-1);
-        form.BtnSalvaModificheClick();
+        form.show();
+        QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
         QCOMPARE(SessionLib()->formatoStampaEtichetta, QStringLiteral("A4_4"));
+    }
+
+    // The label check: on by default and not written while it stays on;
+    // turned off with a click, written, read back by the next dialog.
+    void verificaEtichette()
+    {
+        QVERIFY(apriMainForm(QStringLiteral("ORVALIS")));
+        QVERIFY(SessionLib()->verificaEtichette);
+        {
+            TImpostazioniForm form(true);
+            form.CaricaParametri();
+            form.EditPathArchivioEtichette->setText(m_documenti->path());
+            form.show();
+            QVERIFY(form.CheckBoxVerificaEtichette->isChecked());
+            QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
+            QVERIFY(!m_documenti->ini().contains(QStringLiteral("verifica_etichette")));
+
+            form.show();
+            QTest::mouseClick(form.CheckBoxVerificaEtichette, Qt::LeftButton);
+            QVERIFY(!form.CheckBoxVerificaEtichette->isChecked());
+            QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
+            QCOMPARE(m_interazione->messaggi, QStringList{});
+            QVERIFY(!SessionLib()->verificaEtichette);
+            QVERIFY(m_documenti->ini().contains(QStringLiteral("verifica_etichette=0")));
+        }
+        TImpostazioniForm form(true);
+        form.CaricaParametri();
+        form.show();
+        QVERIFY(!form.CheckBoxVerificaEtichette->isChecked());
+        QTest::mouseClick(form.CheckBoxVerificaEtichette, Qt::LeftButton);
+        QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
+        QVERIFY(SessionLib()->verificaEtichette);
+        QVERIFY(m_documenti->ini().contains(QStringLiteral("verifica_etichette=1")));
     }
 
     void regolePassword_data()
@@ -111,10 +146,13 @@ private slots:
         const QString digestPrima = SessionLib()->BeanAutenticazione.password;
         TImpostazioniForm form(true);
         form.CaricaParametri();
-        form.EditPasswordCorrente->setText(corrente);
-        form.EditNuovaPassword->setText(nuova);
-        form.EditConfermaPassword->setText(conferma);
-        form.BtnSalvaModificheClick();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        cliccaScheda(form.TabControl, 1);
+        digita(form.EditPasswordCorrente, corrente);
+        digita(form.EditNuovaPassword, nuova);
+        digita(form.EditConfermaPassword, conferma);
+        QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
         QCOMPARE(m_interazione->messaggi, messaggio.isEmpty() ? QStringList{} : QStringList{messaggio});
         const bool cambiata = messaggio.isEmpty() && !nuova.isEmpty();
         QCOMPARE(SessionLib()->BeanAutenticazione.password, cambiata ? md5Hex(nuova) : digestPrima);

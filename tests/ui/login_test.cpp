@@ -119,7 +119,7 @@ private slots:
             cliente = mf->findChild<ComboEditCliente*>(QStringLiteral("ComboEditCliente"))->lineEdit()->text();
             mf->resize(600, 500);
             larghezza = mf->width();
-            mf->LogoutClick();
+            scegliMenu(mf, QStringLiteral("File"), QStringLiteral("Logout"));
         });
         QTest::keyClick(login.EditPassword, Qt::Key_Return);
         QVERIFY(loginNascosta);
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(m_documenti->ini().contains(QStringLiteral("cod_cliente_default=ORVALIS")));
 
         // The stored digest logs in without typing the password.
-        QTimer::singleShot(0, [] { finestraPrincipale()->MenuItemChiudiClick(); });
+        QTimer::singleShot(0, [] { scegliMenu(finestraPrincipale(), QStringLiteral("File"), QStringLiteral("Chiudi")); });
         QTest::mouseClick(login.BtnLogin, Qt::LeftButton);
         QCOMPARE(fine.size(), 1);
         QVERIFY(!login.isVisible());
@@ -270,7 +270,7 @@ private slots:
             TMainForm* mf = finestraPrincipale();
             QVERIFY(mf);
             cliente = mf->findChild<ComboEditCliente*>(QStringLiteral("ComboEditCliente"))->lineEdit()->text();
-            mf->MenuItemChiudiClick();
+            scegliMenu(mf, QStringLiteral("File"), QStringLiteral("Chiudi"));
         });
         premi(QStringLiteral("Return"));
         QCOMPARE(cliente, kOrvalis);

@@ -220,7 +220,7 @@ private slots:
         // The tracking pages have no state filter yet: the status text is empty.
         schede()->setCurrentIndex(3);
         QCOMPARE(barraDiStato()->text(), QStringLiteral(" "));
-        mf.MenuItemPrenotaRitiroSDAClick();
+        scegliMenu(&mf, QStringLiteral("Ritiri"), QStringLiteral("Prenota ritiro SDA"));
         QCOMPARE(m_interazione->aperti.last(), QStringLiteral("https://www.sda.it/wps/portal/Servizi_online/ritiro"));
     }
 
