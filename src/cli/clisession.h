@@ -78,10 +78,16 @@ public:
     bool chiediConferma(const QString& domanda) override { return rispostaCli(m_err, domanda, m_si); }
     // The job runs here; on a terminal its progress is one line on `err`.
     void lavoroInPassi(const QString& titolo, const std::function<void(AvanzamentoLavoro&)>& lavoro) override;
+    // The used slots of an A4 sheet are those of --skip-slots: none without
+    // it, whatever an earlier print left, so that a script prints the same
+    // way every time.
+    void setSlotOccupati(int slot) { m_slotOccupati = slot; }
+    std::optional<int> chiediSlotOccupati(const QSizeF&, const QList<QRectF>&, int) override { return m_slotOccupati; }
 
 private:
     FILE* m_err;
     bool m_si;
+    int m_slotOccupati = 0;
 };
 // A command's failure on `err` (exit code 1), or exit code 1 alone when it
 // has nothing to say (the operator declined a question).

@@ -11,6 +11,7 @@
 #include <QDir>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -111,6 +112,23 @@ std::vector<TSpedizioneStato> statiDelVerbo(const QString& verbo)
     return {TSpedizioneStato::DaInviare, TSpedizioneStato::Completato};
 }
 
+// --skip-slots: a whole number, for an A4 format (the range is the sheet's, checked when printing).
+std::optional<int> slotOccupatiCli(const QString& valore, const TSessionLib& session, QString& errore)
+{
+    bool ok = false;
+    const int slot = valore.trimmed().toInt(&ok);
+    if (!ok) {
+        errore = QStringLiteral("Errore: numero di posti già usati non valido: ") + valore;
+        return std::nullopt;
+    }
+    const TFormatoStampaEtichetta formato = session.getFormatoStampaEtichetta();
+    if (formato != TFormatoStampaEtichetta::A4_4 && formato != TFormatoStampaEtichetta::A4_1x3) {
+        errore = QStringLiteral("Errore: --skip-slots vale solo per i fogli A4 (A4_4, A4_1x3)");
+        return std::nullopt;
+    }
+    return slot;
+}
+
 void stampaFile(FILE* out, const QStringList& files)
 {
     for (const QString& f : files)
@@ -189,6 +207,9 @@ CommandLine rigaWorkflow(const QString& comando, const QString& verbo)
         riga.addFlag({QStringLiteral("fallback-a4")},
                      QStringLiteral("se la stampante termica non stampa, gli stessi colli su un foglio A4 "
                                     "(formato_a4_riserva delle impostazioni); stampa il PDF scritto"));
+        riga.addValue({QStringLiteral("skip-slots")}, QStringLiteral("N"),
+                      QStringLiteral("fogli A4: i primi N posti del foglio sono già usati, la prima etichetta va\n"
+                                     "nel posto N+1 (predefinito: 0)"));
     }
     if (comando == QLatin1String("manifest"))
         riga.addFlag({QStringLiteral("per-collo")}, QStringLiteral("una riga per collo invece che per spedizione"));
@@ -235,6 +256,12 @@ int runOrderWorkflowCommand(const QString& verb, const QStringList& args, FILE* 
         return printFailure(err, notifier.messages.join(QLatin1Char('\n')));
 
     OperatoreCli operatore(err, si);
+    if (riga.isSet(QStringLiteral("skip-slots"))) {
+        const std::optional<int> slot = slotOccupatiCli(riga.value(QStringLiteral("skip-slots")), session, errore);
+        if (!slot)
+            return printFailure(err, errore);
+        operatore.setSlotOccupati(*slot);
+    }
     auto esitoAggiornamento = [&](const EsitoComando& e, const QString& fatto) {
         if (!e.riuscito)
             return esitoFallito(err, e);

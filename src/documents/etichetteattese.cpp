@@ -4,6 +4,7 @@
 #include "documents/mxmanagerpdf.h"
 #include "documents/mxpdf.h"
 #include "documents/sdautil.h"
+#include "documents/slotfoglio.h"
 #include "documents/stampalabelclient.h"
 
 #include <stdexcept>
@@ -25,40 +26,6 @@ QString modelloA4(const std::vector<TBeanSpedizione*>& orders, bool treVolte)
     return QStringLiteral("..\\documents\\templates\\A4_4\\TemplatePdf_LabelSda.txt");
 }
 
-// The slots of the bodies as TMxManagerPdf::writeBody places them: columns
-// left to right, rows down, a new page when the next row would pass the
-// page footer.
-class Impaginazione {
-public:
-    explicit Impaginazione(const TMxModelloPdf& m) : m_m(m), m_y(m.headerPagina->y + m.headerPagina->dy) {}
-    // The slot of the next body: page and rectangle in millimetres.
-    std::pair<int, QRectF> prossimo()
-    {
-        const TMxModelloBloccoPdf& b = *m_m.body;
-        if (m_m.footerPagina->y < m_y + b.y + b.dy) {
-            ++m_pagina;
-            m_y = m_m.headerPagina->y + m_m.headerPagina->dy;
-        }
-        const std::pair<int, QRectF> slot{m_pagina, QRectF(b.x + m_x, b.y + m_y, b.dx, b.dy)};
-        if (m_colonna >= std::max(1, b.ncol)) {
-            m_colonna = 1;
-            m_y += b.y + b.dy;
-            m_x = 0;
-        } else {
-            ++m_colonna;
-            m_x += b.x + b.dx;
-        }
-        return slot;
-    }
-
-private:
-    const TMxModelloPdf& m_m;
-    int m_pagina = 1;
-    int m_colonna = 1;
-    double m_x = 0;
-    double m_y;
-};
-
 void aggiungi(EtichettaAttesa& e, Simbolo tipo, const QString& valore, const QRectF& zona)
 {
     if (!valore.isEmpty())
@@ -73,14 +40,17 @@ QString nomeSpedizione(const TBeanSpedizione& order)
     return rif.isEmpty() ? QString::number(order.cvDbBeanSpedizione.cvDbid_spedizione) : rif;
 }
 
-std::vector<EtichettaAttesa> etichetteA4(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format)
+std::vector<EtichettaAttesa> etichetteA4(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format,
+                                         int slotOccupati)
 {
     const bool treVolte = format == TFormatoStampaEtichetta::A4_1x3;
     std::unique_ptr<TMxPdf> pdf = TMxPdf::CreateAndLoadDLL();
     TMxManagerPdf manager(pdf.get(), 0, 0, 0, 0);
     manager.setModello(modelloA4(orders, treVolte));
     const TMxModelloPdf& modello = *manager.ModelloPDF();
-    Impaginazione slot(modello);
+    SlotFoglio::Impaginazione slot(modello);
+    for (int posto = 0; posto < slotOccupati; ++posto)
+        slot.prossimo();
     std::vector<EtichettaAttesa> etichette;
     for (const auto& order : orders) {
         const auto& s = order->cvDbBeanSpedizione;

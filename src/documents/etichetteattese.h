@@ -15,8 +15,10 @@ QString nomeSpedizione(const TBeanSpedizione& order);
 
 // The labels of the A4 sheet (A4_4 or A4_1x3) that TStampaLabelClient makes of
 // these orders, in the order they are drawn (A4_1x3: each parcel's three
-// copies). Raises std::runtime_error when the template cannot be read.
-std::vector<EtichettaAttesa> etichetteA4(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format);
+// copies), the first `slotOccupati` slots of the first sheet left blank.
+// Raises std::runtime_error when the template cannot be read.
+std::vector<EtichettaAttesa> etichetteA4(const std::vector<TBeanSpedizione*>& orders, TFormatoStampaEtichetta format,
+                                         int slotOccupati = 0);
 
 // One parcel's ZPL label: its Code 128 values and its DataMatrix.
 EtichettaAttesa etichettaZpl(const TBeanSpedizione& order, const TCvDbBeancollo& collo, int numeroCollo);

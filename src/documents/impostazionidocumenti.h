@@ -19,4 +19,7 @@ struct ImpostazioniDocumenti {
     QString cartellaTemplate = CartellaTemplate::cartella();
     // Every barcode read back before a label is shown or printed.
     bool verificaEtichette = true;
+    // A4 sheets: the first slots of the first sheet already used by an
+    // earlier print; the first label goes to the next one.
+    int slotOccupati = 0;
 };

@@ -244,6 +244,16 @@ void TMxManagerPdf::writeHeaderSezione(const QStringList& listaValori)
 
 void TMxManagerPdf::writeBody(const QStringList& listaValori)
 {
+    posizionaBody(&listaValori);
+}
+
+void TMxManagerPdf::saltaBody()
+{
+    posizionaBody(nullptr);
+}
+
+void TMxManagerPdf::posizionaBody(const QStringList* valori)
+{
     TMxModelloPdf& m = *m_modelloPDF;
     const TMxModelloBloccoPdf& b = *m.body;
     const TMxModelloBloccoPdf& intestazione = *m.headerBody;
@@ -254,13 +264,24 @@ void TMxManagerPdf::writeBody(const QStringList& listaValori)
         conIntestazione && m.headerBodyDaScrivere && m.nColCorrente == 1 ? intestazione.y + intestazione.dy : 0;
     if (m.footerPagina->y < m.yBloccoCorrente + altezzaIntestazione + b.y + b.dy)
         nuovaPagina();
+    // A skipped body leaves its slot (and the headings) blank and keeps the
+    // headings for the first body drawn.
+    if (!valori) {
+        avanzaBody(b);
+        return;
+    }
     if (conIntestazione && m.headerBodyDaScrivere && m.nColCorrente == 1) {
-        writeListaIstruzioni(intestazione.listaIstruzioni, listaValori, intestazione.x,
-                             intestazione.y + m.yBloccoCorrente);
+        writeListaIstruzioni(intestazione.listaIstruzioni, *valori, intestazione.x, intestazione.y + m.yBloccoCorrente);
         m.yBloccoCorrente += intestazione.y + intestazione.dy;
     }
     m.headerBodyDaScrivere = false;
-    writeListaIstruzioni(b.listaIstruzioni, listaValori, b.x + m.xBloccoCorrente, b.y + m.yBloccoCorrente);
+    writeListaIstruzioni(b.listaIstruzioni, *valori, b.x + m.xBloccoCorrente, b.y + m.yBloccoCorrente);
+    avanzaBody(b);
+}
+
+void TMxManagerPdf::avanzaBody(const TMxModelloBloccoPdf& b)
+{
+    TMxModelloPdf& m = *m_modelloPDF;
     if (m.nColCorrente == b.ncol) {
         m.nColCorrente = 1;
         m.yBloccoCorrente += b.y + b.dy;

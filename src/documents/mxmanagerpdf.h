@@ -28,6 +28,9 @@ public:
     void writeFooterPagina(const QStringList& listaValori);
     void writeHeaderSezione(const QStringList& listaValori);
     void writeBody(const QStringList& listaValori);
+    // Moves past the next body's place without drawing it: a slot of the
+    // sheet left blank.
+    void saltaBody();
     void writeFooterSezione(const QStringList& listaValori);
     void writeListaIstruzioni(const std::vector<std::unique_ptr<TMxModelloIstruzioneBasePdf>>& listaIstruzioni,
                               const QStringList& listaValori, double x, double y);
@@ -67,6 +70,9 @@ public:
 
 private:
     void nuovaPagina();
+    // writeBody, or saltaBody when `valori` is null.
+    void posizionaBody(const QStringList* valori);
+    void avanzaBody(const TMxModelloBloccoPdf& b);
     bool oltreIlFooter(const TMxModelloBloccoPdf& blocco) const;
     double xFrame(double x) const { return x * fScale + left; }
     double yFrame(double y) const { return y * fScale + bottom; }

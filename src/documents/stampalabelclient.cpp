@@ -5,6 +5,7 @@
 #include "documents/etichettezpl.h"
 #include "documents/mxmanagerpdf.h"
 #include "documents/mxpdf.h"
+#include "documents/slotfoglio.h"
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
 #include "foundation/formato.h"
@@ -157,8 +158,8 @@ TMxEsito TStampaLabelClient::generaEtichetteSpedizioni(const std::vector<TBeanSp
         const QString nome = QDir(cartella).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
                                                      + QStringLiteral("_ldv_") + sicuro + QStringLiteral(".pdf"));
         esito = format == TFormatoStampaEtichetta::A4_4
-            ? generaEtichetteA4_4(orders, nome, impostazioni.cartellaTemplate)
-            : generaEtichetteA4_1x3(orders, nome, impostazioni.cartellaTemplate);
+            ? generaEtichetteA4_4(orders, nome, impostazioni.cartellaTemplate, impostazioni.slotOccupati)
+            : generaEtichetteA4_1x3(orders, nome, impostazioni.cartellaTemplate, impostazioni.slotOccupati);
         break;
     }
     case TFormatoStampaEtichetta::ZPL_10x15:
@@ -172,25 +173,25 @@ TMxEsito TStampaLabelClient::generaEtichetteSpedizioni(const std::vector<TBeanSp
 }
 
 TMxEsito TStampaLabelClient::generaEtichetteA4_4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
-                                                 const QString& cartellaTemplate)
+                                                 const QString& cartellaTemplate, int slotOccupati)
 {
     Log(QStringLiteral("generaEtichetteA4_4 - begin"));
-    TMxEsito esito = generaEtichetteA4(orders, fileName, false, cartellaTemplate);
+    TMxEsito esito = generaEtichetteA4(orders, fileName, false, cartellaTemplate, slotOccupati);
     Log(QStringLiteral("generaEtichetteA4_4 - end"));
     return esito;
 }
 
 TMxEsito TStampaLabelClient::generaEtichetteA4_1x3(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
-                                                   const QString& cartellaTemplate)
+                                                   const QString& cartellaTemplate, int slotOccupati)
 {
     Log(QStringLiteral("generaEtichetteA4_1x3 - begin"));
-    TMxEsito esito = generaEtichetteA4(orders, fileName, true, cartellaTemplate);
+    TMxEsito esito = generaEtichetteA4(orders, fileName, true, cartellaTemplate, slotOccupati);
     Log(QStringLiteral("generaEtichetteA4_1x3 - end"));
     return esito;
 }
 
 TMxEsito TStampaLabelClient::generaEtichetteA4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
-                                               bool treVolte, const QString& cartellaTemplate)
+                                               bool treVolte, const QString& cartellaTemplate, int slotOccupati)
 {
     TMxEsito esito;
     esito.isOk = true;
@@ -207,7 +208,16 @@ TMxEsito TStampaLabelClient::generaEtichetteA4(const std::vector<TBeanSpedizione
             modello = QStringLiteral("A4_4/TemplatePdf_LabelSda.txt");
         manager.setModello(QDir(cartellaTemplate).filePath(modello));
         pdf->SetPageSize(treVolte ? QStringLiteral("A4 Portrait") : QStringLiteral("A4 Landscape"));
+        if (const QString errore = SlotFoglio::verificaOccupati(
+                slotOccupati, int(SlotFoglio::postiDelModello(*manager.ModelloPDF()).size()));
+            !errore.isEmpty()) {
+            esito.isOk = false;
+            esito.ResError = errore;
+            return esito;
+        }
         manager.writeHeaderPagina({});
+        for (int posto = 0; posto < slotOccupati; ++posto)
+            manager.saltaBody();
         esito.ResInteger = 0;
         for (const auto& order : orders) {
             int numero = 0;

@@ -18,15 +18,18 @@ public:
     // labels to the printer (a PDF is opened by the caller).
     TMxEsito generaEtichetteSpedizioni(const std::vector<TBeanSpedizione*>& orders,
                                        const ImpostazioniDocumenti& impostazioni, bool print);
+    // `slotOccupati`: the first slots of the first sheet left blank (used
+    // by an earlier print); out of the sheet's range the file is not written.
     TMxEsito generaEtichetteA4_4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
-                                 const QString& cartellaTemplate = CartellaTemplate::cartella());
+                                 const QString& cartellaTemplate = CartellaTemplate::cartella(), int slotOccupati = 0);
     TMxEsito generaEtichetteA4_1x3(const std::vector<TBeanSpedizione*>& orders, const QString& fileName,
-                                   const QString& cartellaTemplate = CartellaTemplate::cartella());
+                                   const QString& cartellaTemplate = CartellaTemplate::cartella(),
+                                   int slotOccupati = 0);
     TMxEsito salvaEtichetta(TMxManagerPdf& manager, const QString& fileName);
 
 private:
     TMxEsito generaEtichetteA4(const std::vector<TBeanSpedizione*>& orders, const QString& fileName, bool treVolte,
-                               const QString& cartellaTemplate);
+                               const QString& cartellaTemplate, int slotOccupati);
 };
 
 // The value list ("name=value" lines) of one parcel's label.

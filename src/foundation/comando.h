@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // What an operator command (print, send, save an order, import from the shop,
 // record a tracking event...) hands back to the window or to `corvane`: how it
@@ -76,6 +80,17 @@ public:
     // edits not yet applied: they are applied or dropped, or the command is
     // given up (false).
     virtual bool risolviModifichePendenti() { return true; }
+    // Before labels go on an A4 sheet: how many of the sheet's first slots an
+    // earlier print used, `proposta` (the remembered one) offered. `foglio`
+    // is the sheet and `posti` its slots in print order, in millimetres.
+    // Nothing gives the print up; without a question none are used.
+    virtual std::optional<int> chiediSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti, int proposta)
+    {
+        (void)foglio;
+        (void)posti;
+        (void)proposta;
+        return 0;
+    }
 };
 
 // The operator's wait for the lifetime of the object.

@@ -1,6 +1,7 @@
 #include "ordini/comandiordini.h"
 
 #include "documents/manifest.h"
+#include "ordini/sceltaslot.h"
 #include "ordini/stampaetichette.h"
 #include "foundation/cvllogger.h"
 #include "foundation/cvlpath.h"
@@ -231,32 +232,50 @@ EsitoComando stampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionL
         r.riuscito = true;
         return r;
     }
+    const SceltaSlot slot = chiediSlotOccupati(session, operatore);
+    if (!slot.continua) {
+        r.messaggio = slot.errore;
+        return r;
+    }
     TMxEsito stampate;
     {
         AttesaOperatore attesa(operatore);
-        stampate = stampaEtichette(idSpedizioni(ordini), operatore, opzioni);
+        OpzioniStampa conSlot = opzioni;
+        conSlot.slotOccupati = slot.occupati;
+        stampate = stampaEtichette(idSpedizioni(ordini), operatore, conSlot);
     }
     r.riuscito = stampate.isOk;
     // A partial print may have made a sheet too.
     r.documento = stampate.ResInfo;
-    if (!stampate.isOk)
+    if (stampate.isOk)
+        ricordaSlotLibero(slot, stampate.ResInteger);
+    else
         r.messaggio = stampate.ResError;
     r.ricarica = EsitoComando::OrdiniInCorso;
     return r;
 }
 
-EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib&, Operatore& operatore,
+EsitoComando ristampa(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore,
                       const OpzioniStampa& opzioni)
 {
     EsitoComando r;
+    const SceltaSlot slot = chiediSlotOccupati(session, operatore);
+    if (!slot.continua) {
+        r.messaggio = r.causa = slot.errore;
+        return r;
+    }
     TMxEsito stampate;
     {
         AttesaOperatore attesa(operatore);
-        stampate = ristampaEtichette(ordini, operatore, opzioni);
+        OpzioniStampa conSlot = opzioni;
+        conSlot.slotOccupati = slot.occupati;
+        stampate = ristampaEtichette(ordini, operatore, conSlot);
     }
     r.riuscito = stampate.isOk;
     r.documento = stampate.ResInfo;
-    if (!stampate.isOk) {
+    if (stampate.isOk) {
+        ricordaSlotLibero(slot, stampate.ResInteger);
+    } else {
         r.messaggio = QStringLiteral("Errore: ") + stampate.ResError;
         r.causa = stampate.ResError;
     }

@@ -42,7 +42,7 @@ QString difettiEtichette(const std::vector<TBeanSpedizione*>& orders, const Impo
     std::vector<Difetto> difetti;
     try {
         if (!formatoZpl(formato)) {
-            difetti = verificaFilePdf(pdf, etichetteA4(orders, formato));
+            difetti = verificaFilePdf(pdf, etichetteA4(orders, formato, impostazioni.slotOccupati));
         } else {
             for (const auto* order : orders) {
                 int numero = 0;
@@ -104,6 +104,7 @@ struct Stampa {
     QString pdf;
     bool tutto = false;
     QString messaggio;
+    int etichette = 0; // the labels of the sheet printed as asked (not of an A4 fallback)
 };
 
 Stampa stampaConRiserva(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni,
@@ -114,6 +115,7 @@ Stampa stampaConRiserva(const std::vector<TBeanSpedizione*>& orders, const Impos
     r.stampato = lotto.ordineStampato;
     if (lotto.esito.isOk && !lotto.annullata) {
         r.tutto = true;
+        r.etichette = lotto.esito.ResInteger;
         r.pdf = lotto.esito.ResInfo.toLower().endsWith(QLatin1String(".pdf")) ? lotto.esito.ResInfo : QString();
         return r;
     }
@@ -134,6 +136,7 @@ Stampa stampaConRiserva(const std::vector<TBeanSpedizione*>& orders, const Impos
                 + lotto.esito.ResError);
             ImpostazioniDocumenti a4 = impostazioni;
             a4.formato = formatoA4;
+            a4.slotOccupati = 0; // a fresh sheet
             const StampaLotto foglio = stampaLotto(rimasti, a4, operatore);
             if (foglio.esito.isOk) {
                 for (size_t i = 0, k = 0; i < orders.size(); ++i)
@@ -258,8 +261,10 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, Operatore& opera
 
     CvBeanList<TBeanSpedizione>& ordini = *assegnati.listBeanSpedizione;
     const TSessionLib* session = SessionLib();
+    ImpostazioniDocumenti impostazioni = impostazioniDocumenti(session);
+    impostazioni.slotOccupati = opzioni.slotOccupati;
     const Stampa stampa =
-        stampaConRiserva(puntatoriOrdini(ordini), impostazioniDocumenti(session),
+        stampaConRiserva(puntatoriOrdini(ordini), impostazioni,
                          session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4, operatore, opzioni);
     // Only the orders whose every parcel reached paper move on.
     CvBeanList<TBeanSpedizione> stampati;
@@ -291,14 +296,17 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, Operatore& opera
         esito.isOk = stampa.tutto;
         esito.ResInfo = stampa.pdf;
         esito.ResError = stampa.messaggio;
+        esito.ResInteger = stampa.etichette;
     }
     return esito;
 }
 
-TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione)
+TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, int slotOccupati)
 {
     OperatoreSenzaDomande operatore;
-    return stampaEtichette(std::move(listIdSpedizione), operatore, {});
+    OpzioniStampa opzioni;
+    opzioni.slotOccupati = slotOccupati;
+    return stampaEtichette(std::move(listIdSpedizione), operatore, opzioni);
 }
 
 TMxEsito stampaEtichetta(int32_t idSpedizione, Operatore& operatore, const OpzioniStampa& opzioni)
@@ -318,22 +326,27 @@ TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, Operator
 {
     Log(QStringLiteral("Ristampa etichette"));
     const TSessionLib* session = SessionLib();
+    ImpostazioniDocumenti impostazioni = impostazioniDocumenti(session);
+    impostazioni.slotOccupati = opzioni.slotOccupati;
     const Stampa stampa =
-        stampaConRiserva(orders, impostazioniDocumenti(session),
+        stampaConRiserva(orders, impostazioni,
                          session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4, operatore, opzioni);
     TMxEsito esito;
     esito.isOk = stampa.tutto;
     esito.ResInfo = stampa.pdf;
     esito.ResError = stampa.messaggio;
+    esito.ResInteger = stampa.etichette;
     if (!stampa.pdf.isEmpty())
         platform::apriFile(stampa.pdf);
     return esito;
 }
 
-TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders)
+TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, int slotOccupati)
 {
     OperatoreSenzaDomande operatore;
-    return ristampaEtichette(orders, operatore, {});
+    OpzioniStampa opzioni;
+    opzioni.slotOccupati = slotOccupati;
+    return ristampaEtichette(orders, operatore, opzioni);
 }
 
 ImpostazioniDocumenti impostazioniDocumenti(const TSessionLib* session)

@@ -20,25 +20,28 @@ struct OpzioniStampa {
     RiservaA4 riserva = RiservaA4::Mai;
     // Added to the printer's failure when no A4 sheet was made instead.
     QString suggerimentoRiserva;
+    // A4 sheets: the first slots left blank (an A4 fallback starts a fresh sheet).
+    int slotOccupati = 0;
 };
 
 // Printing labels is a short conversation with the server: it assigns the
 // parcel codes, the client prints from the orders it gets back, opens a PDF,
 // and sends the orders back as ready to send (state 3). Operations show no
-// messages; their callers do. On success ResInfo names the PDF written, if any.
+// messages; their callers do. On success ResInfo names the PDF written, if any,
+// and ResInteger counts the labels of the sheet.
 // The labels are made, checked and sent away from the window's thread
 // (Operatore::lavoroInPassi): "Annulla" stops before the next parcel. Only
 // the orders whose every parcel reached paper move to state 3; when some did
 // not, isOk is false and ResError names the parcels printed and the orders
 // left to print.
 TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, Operatore& operatore, const OpzioniStampa& opzioni);
-TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione);
+TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, int slotOccupati = 0);
 TMxEsito stampaEtichetta(int32_t idSpedizione, Operatore& operatore, const OpzioniStampa& opzioni);
 TMxEsito stampaEtichetta(int32_t idSpedizione);
 // Prints again from the orders on screen; the server is not called.
 TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, Operatore& operatore,
                            const OpzioniStampa& opzioni);
-TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders);
+TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, int slotOccupati = 0);
 
 // The print step of a batch: the labels made, every barcode read back
 // (unless the settings turn the check off), then a PDF written or the ZPL

@@ -8,6 +8,8 @@
 #include "protocol/posthttp.h"
 #include "session/sessionlib.h"
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<TManagerParametri>& globalManager()
@@ -234,4 +236,27 @@ TMxEsito TManagerParametri::CambiaPassword(const TBeanUtente&, const QString& nu
     // write failure is logged by SetIniFileParametro.
     SetIniFileParametro(QStringLiteral("Login"), QStringLiteral("password"), digest);
     return esito;
+}
+
+namespace {
+
+const QString kSezioneStampa = QStringLiteral("Stampa");
+const QString kProssimoSlotLibero = QStringLiteral("prossimo_slot_libero");
+
+} // namespace
+
+int leggiProssimoSlotLibero()
+{
+    try {
+        return std::max(0,
+                        IniFile(TManagerParametri::percorsoIniFile()).readInteger(kSezioneStampa, kProssimoSlotLibero));
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("Errore nella lettura dell'INI file: ") + QString::fromUtf8(e.what()));
+        return 0;
+    }
+}
+
+TMxEsito salvaProssimoSlotLibero(int slot)
+{
+    return TManagerParametri().SetIniFileParametro(kSezioneStampa, kProssimoSlotLibero, QString::number(slot));
 }

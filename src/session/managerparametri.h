@@ -28,3 +28,10 @@ public:
 // The process-wide settings manager; null until a login is first prepared.
 TManagerParametri* ManagerParametri();
 void SetManagerParametri(std::unique_ptr<TManagerParametri> manager);
+
+// The first free slot (from 0) of the A4 label sheet in the printer, as the
+// last print left it: [Stampa] prossimo_slot_libero of the settings file; 0
+// when the file or the key is missing or not a number.
+int leggiProssimoSlotLibero();
+// Writes that key alone, leaving every other line of the file as it was.
+TMxEsito salvaProssimoSlotLibero(int slot);

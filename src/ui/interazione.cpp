@@ -1,6 +1,7 @@
 #include "ui/interazione.h"
 
 #include "platform/stampante.h"
+#include "ui/foglioslotdialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,6 +130,12 @@ bool InterazioneWidgets::chiediConferma(const QString& domanda)
     const int risposta = box.exec();
     QApplication::restoreOverrideCursor();
     return risposta == QMessageBox::Yes;
+}
+
+std::optional<int> InterazioneWidgets::scegliSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti,
+                                                          int proposta)
+{
+    return FoglioSlotDialog::chiedi(finestraAttiva(), foglio, posti, proposta);
 }
 
 Interazione::SceltaModifiche InterazioneWidgets::chiediModifiche(const QString& domanda)

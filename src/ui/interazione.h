@@ -2,9 +2,13 @@
 
 #include "session/notifier.h"
 
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QMessageBox;
 class QWidget;
@@ -30,6 +34,15 @@ public:
     virtual void apriDocumento(const QString& percorsoOUrl) = 0;
     // A folder chooser; empty when the operator cancels.
     virtual QString scegliCartella(QWidget* parent, const QString& titolo, const QString& cartellaIniziale) = 0;
+    // The used slots of the A4 sheet about to be printed on (the sheet and
+    // its slots in millimetres), `proposta` offered; nothing when the
+    // operator gives the print up. Without a picture the proposal stands.
+    virtual std::optional<int> scegliSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti, int proposta)
+    {
+        (void)foglio;
+        (void)posti;
+        return proposta;
+    }
 };
 
 // The message boxes and dialogs of the desktop.
@@ -40,6 +53,8 @@ public:
     SceltaModifiche chiediModifiche(const QString& domanda) override;
     void apriDocumento(const QString& percorsoOUrl) override;
     QString scegliCartella(QWidget* parent, const QString& titolo, const QString& cartellaIniziale) override;
+    // The sheet's picture (FoglioSlotDialog).
+    std::optional<int> scegliSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti, int proposta) override;
 };
 
 // Puts a message into a box so that every word of it is shown: plain text,

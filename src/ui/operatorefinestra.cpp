@@ -161,6 +161,11 @@ bool OperatoreFinestra::risolviModifichePendenti()
     return !m_risolviModifiche || m_risolviModifiche();
 }
 
+std::optional<int> OperatoreFinestra::chiediSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti, int proposta)
+{
+    return interazione().scegliSlotOccupati(foglio, posti, proposta);
+}
+
 void mostraEsitoComando(const EsitoComando& esito)
 {
     if (!esito.messaggio.isEmpty())

@@ -17,6 +17,7 @@ public:
     // n di N" and "Annulla" while this thread keeps painting.
     void lavoroInPassi(const QString& titolo, const std::function<void(AvanzamentoLavoro&)>& lavoro) override;
     bool risolviModifichePendenti() override;
+    std::optional<int> chiediSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti, int proposta) override;
 
 private:
     std::function<bool()> m_risolviModifiche;

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRectF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -312,6 +313,86 @@ TEST_F(WorkflowCli, RefusalsAreItalianErrors)
     const Esito e = corvane({"orders", "delete", QString::number(nuovi.begin()->first)});
     EXPECT_EQ(e.codice, 1) << "deleting asks first";
     EXPECT_TRUE(ordini(1).count(nuovi.begin()->first));
+}
+
+// --skip-slots N: the first label of an A4 sheet goes to slot N+1, each
+// barcode decoded from its own slot's crop of the sheet; the slot after the
+// last label is remembered in the settings. Without the option no slot is
+// skipped, whatever an earlier print remembered.
+TEST_F(WorkflowCli, SkipSlotsStartsTheSheetAfterTheUsedSlots)
+{
+    const auto daStampare = ordini(2);
+    ASSERT_FALSE(daStampare.empty());
+    const QString id = QString::number(daStampare.begin()->first);
+    const QString ini = m_docs.filePath(QStringLiteral("Corvane/config/corvane.ini"));
+    auto ricordato = [&ini] {
+        QFile f(ini);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QString& riga : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+            if (riga.startsWith(QLatin1String("prossimo_slot_libero=")))
+                return riga.section(QLatin1Char('='), 1).trimmed();
+        return QString();
+    };
+
+    for (const char* verbo : {"print", "reprint"}) {
+        const Esito aiuto = corvane({"labels", verbo, "--help"});
+        EXPECT_TRUE(aiuto.out.contains(QLatin1String("--skip-slots N"))) << aiuto.out.toStdString();
+    }
+
+    // Refused before anything is sent: the order stays to print.
+    const struct {
+        QStringList opzioni;
+        const char* messaggio;
+    } rifiuti[] = {
+        {{"--skip-slots", "4"}, "Posti già usati non validi: 4. Il foglio ha 4 posti: se ne possono saltare da 0 a 3."},
+        {{"--skip-slots", "-1"}, "Posti già usati non validi: -1."},
+        {{"--skip-slots", "3", "--format", "A4_1x3"}, "Il foglio ha 3 posti: se ne possono saltare da 0 a 2."},
+        {{"--skip-slots", "due"}, "numero di posti già usati non valido: due"},
+        {{"--skip-slots", "1", "--format", "ZPL_10x15"}, "--skip-slots vale solo per i fogli A4"},
+    };
+    for (const auto& r : rifiuti) {
+        const Esito e = corvane(QStringList{"labels", "print", id} + r.opzioni);
+        EXPECT_EQ(e.codice, 1) << r.opzioni.join(' ').toStdString();
+        EXPECT_TRUE(e.err.contains(QString::fromUtf8(r.messaggio))) << e.err.toStdString();
+    }
+    EXPECT_TRUE(ordini(2).count(daStampare.begin()->first));
+    EXPECT_EQ(ricordato(), QString());
+
+    const struct {
+        QStringList comando;
+        int occupati;
+    } stampe[] = {
+        {{"labels", "print", id, "--format", "A4_4", "--skip-slots", "2"}, 2},
+        {{"labels", "reprint", id, "--format", "A4_4"}, 0},
+    };
+    // A4_4: slots left to right, then down, 148.5 x 105 mm each.
+    const QRectF posti[] = {{0, 0, 148.5, 105}, {148.5, 0, 148.5, 105}, {0, 105, 148.5, 105}, {148.5, 105, 148.5, 105}};
+    for (const auto& s : stampe) {
+        const Esito e = corvane(s.comando);
+        ASSERT_EQ(e.codice, 0) << e.err.toStdString();
+        const QString pdf = e.out.trimmed();
+        const QJsonObject stampato = ordini(3).at(daStampare.begin()->first);
+        const int colli = stampato[QLatin1String("n_colli")].toInt();
+        ASSERT_GE(colli, 1);
+        const QString waybill = stampato[QLatin1String("rif_corriere")].toString();
+        QTemporaryDir png;
+        for (int posto = 0; posto < 4; ++posto) {
+            const QRectF& r = posti[posto];
+            const QString ritaglio = StrumentiPdf::ritaglia(pdf, 1, 300, r.x(), r.y(), r.width(), r.height(),
+                                                            png.filePath(QStringLiteral("posto%1.png").arg(posto)));
+            const QStringList codici = StrumentiPdf::codiciZbar(ritaglio);
+            const bool etichetta = posto >= s.occupati && posto < s.occupati + colli;
+            if (!etichetta) {
+                EXPECT_TRUE(codici.isEmpty()) << "posto " << posto + 1 << ": " << codici.join(' ').toStdString();
+                continue;
+            }
+            ASSERT_FALSE(codici.isEmpty()) << "posto " << posto + 1;
+            // The parcel's code: the waybill and the parcel's place in the shipment.
+            EXPECT_TRUE(codici.first().section(QLatin1Char(':'), 1).startsWith(waybill))
+                << "posto " << posto + 1 << ": " << codici.join(' ').toStdString();
+        }
+        EXPECT_EQ(ricordato(), QString::number((s.occupati + colli) % 4));
+    }
 }
 
 // Every command leaves the same trace as the window: the start block, its

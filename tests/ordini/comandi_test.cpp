@@ -3,8 +3,11 @@
 // which lists it says to reload. The windows and `corvane` only collect the
 // input and show the outcome; their tests check that wiring.
 
+#include "documents/etichetteattese.h"
+#include "documents/verificaetichette.h"
 #include "import/negozio.h"
 #include "ordini/comandiordini.h"
+#include "platform/inifile.h"
 #include "protocol/beanserializable.h"
 #include "session/manager.h"
 #include "session/sessionlib.h"
@@ -26,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -44,7 +49,23 @@ public:
         ++modificheChieste;
         return procedi;
     }
+    // The used slots of the sheet: the next scripted answer, else the proposal.
+    std::optional<int> chiediSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti, int proposta) override
+    {
+        fogli << foglio;
+        postiChiesti << int(posti.size());
+        proposte << proposta;
+        if (slotScelti.empty())
+            return proposta;
+        const std::optional<int> r = slotScelti.front();
+        slotScelti.pop_front();
+        return r;
+    }
     bool risposta = true;
+    QList<QSizeF> fogli;
+    QList<int> postiChiesti;
+    QList<int> proposte;
+    std::deque<std::optional<int>> slotScelti;
     bool procedi = true;
     QStringList domande;
     std::vector<bool> attese;
@@ -349,6 +370,138 @@ TEST_F(ComandiServerTest, ReprintWritesTheLabelsAgainWithoutTheServer)
     EXPECT_EQ(e.messaggio, QStringLiteral("Errore: ") + e.causa);
     EXPECT_EQ(e.testoCli(), e.causa);
 }
+
+namespace {
+
+// [Stampa] prossimo_slot_libero as the settings file now holds it; empty when missing.
+QString slotRicordato(const AmbienteDocumenti& ambiente)
+{
+    return IniFile(ambiente.iniPath()).readString(QStringLiteral("Stampa"), QStringLiteral("prossimo_slot_libero"));
+}
+
+TBeanSpedizione* ricaricato(int32_t id)
+{
+    Manager()->LoadTuttiGliOrdiniTranneAnnullatiECompletati();
+    for (const auto& o : Manager()->listaTuttiGliOrdiniTranneAnnullatiECompletati)
+        if (o->cvDbBeanSpedizione.cvDbid_spedizione == id)
+            return o.get();
+    return nullptr;
+}
+
+// Every barcode of the orders' labels read back in its own slot, from `occupati` on.
+std::string difettiDelFoglio(const QString& pdf, const std::vector<TBeanSpedizione*>& ordini,
+                             TFormatoStampaEtichetta formato, int occupati)
+{
+    using namespace VerificaEtichette;
+    return testo(verificaFilePdf(pdf, etichetteA4(ordini, formato, occupati))).toStdString();
+}
+
+} // namespace
+
+// The slot the operator names is where the first label goes; the one after
+// the last label is offered at the next print, a first print or a reprint,
+// on either sheet.
+TEST_F(ComandiServerTest, TheNextFreeSlotIsRememberedFromOnePrintToTheNext)
+{
+    sessione().formatoStampaEtichetta = QStringLiteral("A4_4");
+    const auto daStampare = nelloStato(S::DaStampare);
+    ASSERT_GE(daStampare.size(), 2u);
+    const int32_t primoId = daStampare[0]->cvDbBeanSpedizione.cvDbid_spedizione;
+    const int32_t secondoId = daStampare[1]->cvDbBeanSpedizione.cvDbid_spedizione;
+    EXPECT_EQ(slotRicordato(*ambiente), QString());
+
+    // Three slots of the sheet are used: the first label goes to the fourth.
+    operatore.slotScelti = {3};
+    EsitoComando e = comandi::stampa({daStampare[0]}, sessione(), operatore);
+    ASSERT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(operatore.proposte, QList<int>{0}) << "nothing remembered yet: a new sheet";
+    EXPECT_EQ(operatore.fogli, QList<QSizeF>{QSizeF(297, 210)});
+    EXPECT_EQ(operatore.postiChiesti, QList<int>{4});
+    TBeanSpedizione* primo = ricaricato(primoId);
+    ASSERT_TRUE(primo);
+    const int colliPrimo = int(primo->cvDbBeanSpedizione.listcollo.size());
+    EXPECT_EQ(difettiDelFoglio(e.documento, {primo}, TFormatoStampaEtichetta::A4_4, 3), "");
+    const int dopoPrimo = (3 + colliPrimo) % 4;
+    EXPECT_EQ(slotRicordato(*ambiente), QString::number(dopoPrimo));
+
+    // Enter: the proposal stands and the labels follow on.
+    TBeanSpedizione* daStampareOra = nullptr;
+    for (TBeanSpedizione* n : nelloStato(S::DaStampare))
+        if (n->cvDbBeanSpedizione.cvDbid_spedizione == secondoId)
+            daStampareOra = n;
+    ASSERT_TRUE(daStampareOra);
+    e = comandi::stampa({daStampareOra}, sessione(), operatore);
+    ASSERT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(operatore.proposte.last(), dopoPrimo);
+    TBeanSpedizione* secondo = ricaricato(secondoId);
+    ASSERT_TRUE(secondo);
+    EXPECT_EQ(secondo->cvDbBeanSpedizione.cvDbid_spedizione_stato, int(S::DaInviare));
+    EXPECT_EQ(difettiDelFoglio(e.documento, {secondo}, TFormatoStampaEtichetta::A4_4, dopoPrimo), "");
+    const int dopoSecondo = (dopoPrimo + int(secondo->cvDbBeanSpedizione.listcollo.size())) % 4;
+    EXPECT_EQ(slotRicordato(*ambiente), QString::number(dopoSecondo));
+
+    // A reprint on the three-slot sheet: each label fills three slots, so
+    // the sheet after it has as many used slots as before.
+    sessione().formatoStampaEtichetta = QStringLiteral("A4_1x3");
+    operatore.slotScelti = {2};
+    e = comandi::ristampa({secondo}, sessione(), operatore);
+    ASSERT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(operatore.fogli.last(), QSizeF(210, 297));
+    EXPECT_EQ(operatore.postiChiesti.last(), 3);
+    EXPECT_EQ(operatore.proposte.last(), dopoSecondo < 3 ? dopoSecondo : 0) << "a slot past this sheet: a new sheet";
+    EXPECT_EQ(difettiDelFoglio(e.documento, {secondo}, TFormatoStampaEtichetta::A4_1x3, 2), "");
+    EXPECT_EQ(slotRicordato(*ambiente), QStringLiteral("2"));
+
+    // A print that fails remembers nothing.
+    sessione().pathLdv.clear();
+    operatore.slotScelti = {0};
+    e = comandi::ristampa({secondo}, sessione(), operatore);
+    EXPECT_FALSE(e.riuscito);
+    EXPECT_EQ(slotRicordato(*ambiente), QStringLiteral("2"));
+}
+
+struct CasoSlotRifiutato {
+    const char* nome;
+    std::optional<int> risposta;
+    const char* messaggio; // empty: given up without a word
+};
+
+class SlotRifiutati : public ComandiServerTest, public ::testing::WithParamInterface<CasoSlotRifiutato> {};
+
+// Given up or out of the sheet, the print stops before the server hears of
+// it: no codes, no state change, nothing remembered.
+TEST_P(SlotRifiutati, StopTheCommandBeforeTheServer)
+{
+    const CasoSlotRifiutato& caso = GetParam();
+    sessione().formatoStampaEtichetta = QStringLiteral("A4_4");
+    TBeanSpedizione* o = primo(S::DaStampare, false);
+    ASSERT_TRUE(o);
+    const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+    for (const bool ristampa : {false, true}) {
+        operatore.slotScelti = {caso.risposta};
+        const EsitoComando e =
+            ristampa ? comandi::ristampa({o}, sessione(), operatore) : comandi::stampa({o}, sessione(), operatore);
+        EXPECT_FALSE(e.riuscito);
+        EXPECT_EQ(e.messaggio, QString::fromUtf8(caso.messaggio));
+        EXPECT_EQ(e.testoCli(), QString::fromUtf8(caso.messaggio));
+        EXPECT_TRUE(e.documento.isEmpty());
+        EXPECT_EQ(e.ricarica, unsigned(EsitoComando::NessunaLista));
+        EXPECT_TRUE(operatore.attese.empty()) << "nothing was sent";
+    }
+    EXPECT_EQ(statoDi(id), int(S::DaStampare));
+    EXPECT_EQ(slotRicordato(*ambiente), QString());
+    EXPECT_TRUE(ambiente->aperti().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Risposte, SlotRifiutati,
+    ::testing::Values(
+        CasoSlotRifiutato{"Annulla", std::nullopt, ""},
+        CasoSlotRifiutato{"Negativo", -1,
+                          "Posti già usati non validi: -1. Il foglio ha 4 posti: se ne possono saltare da 0 a 3."},
+        CasoSlotRifiutato{"FoglioPieno", 4,
+                          "Posti già usati non validi: 4. Il foglio ha 4 posti: se ne possono saltare da 0 a 3."}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(ComandiServerTest, CancelPrintCancelsAndCopiesBackToPrint)
 {

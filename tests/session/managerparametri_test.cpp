@@ -205,3 +205,33 @@ TEST_F(ManagerParametriTest, theA4FallbackFormatIsReadAndKept)
     ASSERT_TRUE(manager.UpdateParametriSuIniFile().isOk);
     EXPECT_TRUE(docs.readIni().contains(QStringLiteral("\r\nformato_a4_riserva=A4_1x3\r\n"))) << "never written";
 }
+
+// The first free slot of the A4 sheet: a value that is not a slot number is
+// a new sheet, and storing it changes that one line only.
+TEST_F(ManagerParametriTest, nextFreeSlotReadsAsANumberAndIsWrittenAlone)
+{
+    EXPECT_EQ(leggiProssimoSlotLibero(), 0) << "no settings file yet";
+    const struct {
+        const char* valore;
+        int letto;
+    } casi[] = {{"", 0}, {"2", 2}, {" 3 ", 3}, {"-1", 0}, {"due", 0}, {"1;usato", 1}};
+    for (const auto& c : casi) {
+        docs.writeIni(QStringLiteral("[Stampa]\nformato_etichetta=A4_4\nprossimo_slot_libero=%1\n")
+                          .arg(QString::fromUtf8(c.valore)));
+        EXPECT_EQ(leggiProssimoSlotLibero(), c.letto) << c.valore;
+    }
+
+    const QString prima =
+        QStringLiteral("; scritto a mano\n[Login]\nusername=demo\n[Stampa]\nformato_etichetta=A4_1x3\n"
+                       "url_stampante_zpl=cups:Zebra\n[Path]\nldv=/tmp/ldv\n");
+    docs.writeIni(prima);
+    // The settings file is written with CR LF line ends: the lines are compared.
+    auto righe = [this] { return docs.readIni().replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
+    ASSERT_TRUE(salvaProssimoSlotLibero(2).isOk);
+    EXPECT_EQ(
+        righe(),
+        QString(prima).replace(QStringLiteral("cups:Zebra\n"), QStringLiteral("cups:Zebra\nprossimo_slot_libero=2\n")));
+    ASSERT_TRUE(salvaProssimoSlotLibero(0).isOk);
+    EXPECT_EQ(leggiProssimoSlotLibero(), 0);
+    EXPECT_TRUE(righe().contains(QStringLiteral("prossimo_slot_libero=0\n")));
+}

@@ -12,6 +12,7 @@
 #include "support/ambiente.h"
 #include "support/devserver.h"
 #include "support/sessione.h"
+#include "ui/foglioslotdialog.h"
 #include "ui/hooks.h"
 #include "ui/interazione.h"
 #include "ui/mainform.h"
@@ -78,6 +79,15 @@ public:
         titoliCartella << titolo;
         return cartellaScelta;
     }
+    // The used slots of an A4 sheet: the proposal is written down and stands,
+    // unless `foglioVero` shows the window's own sheet picture to drive.
+    std::optional<int> scegliSlotOccupati(const QSizeF& foglio, const QList<QRectF>& posti, int proposta) override
+    {
+        proposteSlot << proposta;
+        if (foglioVero)
+            return FoglioSlotDialog::chiedi(QApplication::activeWindow(), foglio, posti, proposta);
+        return proposta;
+    }
 
     QStringList messaggi;
     QStringList domande;
@@ -87,6 +97,8 @@ public:
     QStringList domandeModifiche;
     std::deque<SceltaModifiche> scelte;
     QString cartellaScelta;
+    QList<int> proposteSlot;
+    bool foglioVero = false;
 };
 
 // The fixture of the window tests: a dev server of its own, a Documents

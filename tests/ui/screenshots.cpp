@@ -1,6 +1,7 @@
 // Renders the client's main windows against the dev server's demo data into
 // PNG files: the login, the main window on each order tab and on the two
-// tracking pages, the settings dialog and the about box. Usage: ui_screenshots <folder> [suffix]
+// tracking pages, the handover and used-slots dialogs, the settings dialog and
+// the about box. Usage: ui_screenshots <folder> [suffix]
 
 #include "foundation/commandline.h"
 #include "support/finestre.h"
@@ -8,7 +9,12 @@
 #include "session/login.h"
 #include "session/sessionlib.h"
 #include "startup/loginform.h"
+#include "documents/cartellatemplate.h"
+#include "documents/slotfoglio.h"
 #include "ui/aboutform.h"
+#include "ui/consegnacorriereform.h"
+#include "ui/foglioslotdialog.h"
+#include "ui/frameinvia.h"
 #include "ui/framenuoviordini.h"
 #include "ui/frametracking.h"
 #include "ui/trackinggridview.h"
@@ -97,6 +103,29 @@ int main(int argc, char* argv[])
         schedeTracking->setCurrentIndex(1);
         tracking->GridOrdini->setCurrentIndex(tracking->modello->index(0, 0));
         salva(&mf, QStringLiteral("main-tracking-dettaglio"));
+        // The handover of the shipments to send, three scans in: a parcel, the
+        // same parcel again, a code of no shipment.
+        schede->setCurrentIndex(2);
+        auto* invia = mf.findChild<TFrameInvia*>();
+        const std::vector<TBeanSpedizione*> daInviare = invia->modello->listBeanSpedizioneVisualizzati();
+        if (!daInviare.empty() && !daInviare.front()->cvDbBeanSpedizione.listcollo.empty()) {
+            TConsegnaCorriereForm consegna(daInviare, daInviare, &mf);
+            consegna.show();
+            (void)QTest::qWaitForWindowExposed(&consegna);
+            const QString codice = daInviare.front()->cvDbBeanSpedizione.listcollo.front()->cvDbtracking_number;
+            for (const QString& letto : {codice, codice, QStringLiteral("8001234567890")}) {
+                QTest::keyClicks(consegna.EditLettura, letto);
+                QTest::keyClick(consegna.EditLettura, Qt::Key_Return);
+            }
+            salva(&consegna, QStringLiteral("consegna-corriere"));
+            consegna.hide();
+        }
+        // The used slots of an A4 sheet, two of four taken.
+        const SlotFoglio::Disposizione foglio = SlotFoglio::disposizione(TFormatoStampaEtichetta::A4_4, CartellaTemplate::cartella());
+        FoglioSlotDialog posti(foglio.foglio, foglio.posti, 2, &mf);
+        posti.show();
+        salva(&posti, QStringLiteral("foglio-slot"));
+        posti.hide();
         schede->setCurrentIndex(0);
         TImpostazioniForm impostazioni(true, &mf);
         impostazioni.CaricaParametri();
