@@ -356,6 +356,13 @@ EsitoComando salvaNuovoOrdine(const DatiModuloOrdine& dati, bool stampa, const T
     // the same question as every other command that reloads.
     if (!operatore.risolviModifichePendenti())
         return r;
+    // The used slots of the sheet before anything is saved: giving the print
+    // up there leaves the operator in the form with nothing inserted.
+    const SceltaSlot slot = stampa ? chiediSlotOccupati(session, operatore) : SceltaSlot{};
+    if (!slot.continua) {
+        r.messaggio = slot.errore;
+        return r;
+    }
     TMxEsito creato;
     {
         AttesaOperatore attesa(operatore);
@@ -373,13 +380,15 @@ EsitoComando salvaNuovoOrdine(const DatiModuloOrdine& dati, bool stampa, const T
     TMxEsito stampato;
     {
         AttesaOperatore attesa(operatore);
-        stampato = stampaEtichetta(r.idOrdine, operatore, {RiservaA4::Chiedi, {}});
+        stampato = stampaEtichetta(r.idOrdine, operatore, {RiservaA4::Chiedi, {}, slot.occupati});
     }
     r.riuscito = stampato.isOk;
-    if (stampato.isOk)
+    if (stampato.isOk) {
         r.documento = stampato.ResInfo;
-    else
+        ricordaSlotLibero(slot, stampato.ResInteger);
+    } else {
         r.messaggio = stampato.ResError;
+    }
     return r;
 }
 
@@ -392,6 +401,11 @@ EsitoComando salvaOrdineModificato(const DatiModuloOrdine& dati, const TBeanSped
     if (!verifica.isOk) {
         r.datiNonValidi = true;
         r.messaggio = verifica.ResError;
+        return r;
+    }
+    const SceltaSlot slot = stampa ? chiediSlotOccupati(session, operatore) : SceltaSlot{};
+    if (!slot.continua) {
+        r.messaggio = slot.errore;
         return r;
     }
     TMxEsito salvato;
@@ -407,14 +421,15 @@ EsitoComando salvaOrdineModificato(const DatiModuloOrdine& dati, const TBeanSped
         TMxEsito stampato;
         {
             AttesaOperatore attesa(operatore);
-            stampato =
-                stampaEtichetta(ordine->cvDbBeanSpedizione.cvDbid_spedizione, operatore, {RiservaA4::Chiedi, {}});
+            stampato = stampaEtichetta(ordine->cvDbBeanSpedizione.cvDbid_spedizione, operatore,
+                                       {RiservaA4::Chiedi, {}, slot.occupati});
         }
         if (!stampato.isOk) {
             r.messaggio = stampato.ResError;
             return r;
         }
         r.documento = stampato.ResInfo;
+        ricordaSlotLibero(slot, stampato.ResInteger);
     }
     r.riuscito = true;
     r.ricarica = EsitoComando::OrdiniInCorso;

@@ -92,7 +92,8 @@ EsitoComando elimina(const std::vector<TBeanSpedizione*>& ordini, const TSession
 EsitoComando ripristina(const std::vector<TBeanSpedizione*>& ordini, const TSessionLib& session, Operatore& operatore);
 // "Salva" / "Salva e stampa" of the new-order form, `corvane orders new`: the
 // order built from the fields, checked (the weight too when printing),
-// inserted (`idOrdine`) and, when asked, printed. Once inserted the open
+// inserted (`idOrdine`) and, when asked, printed (the used slots of an A4
+// sheet asked before the insert, as STAMPA does). Once inserted the open
 // orders are reloaded, also when the print failed.
 EsitoComando salvaNuovoOrdine(const DatiModuloOrdine& dati, bool stampa, const TSessionLib& session,
                               Operatore& operatore);

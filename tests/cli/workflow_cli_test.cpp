@@ -180,15 +180,6 @@ TEST_F(WorkflowCli, PrintAsksAboutAnIncoherentPostcode)
     EXPECT_TRUE(ordini(3).count(id.toInt()));
 }
 
-// How many times the server was asked for parcel codes so far.
-int chiamateAssegnaCodici(const std::string& logServer)
-{
-    QFile log(QString::fromStdString(logServer));
-    if (!log.open(QIODevice::ReadOnly))
-        return 0;
-    return int(log.readAll().count("POST /assegnacodicicollo "));
-}
-
 // The thermal printer fails: without --fallback-a4 the print fails with the
 // printer's error and names the option, the order stays to print; with it
 // the same parcels come out on the A4 sheet, whose path is printed, with the
@@ -222,13 +213,13 @@ TEST_F(WorkflowCli, AFailingThermalPrinterFallsBackToA4WithTheOption)
         const int id = it->first;
         if (c.riserva)
             ++it;
-        const int prima = chiamateAssegnaCodici(m_server.logPath());
+        const int prima = m_server.richiesteRegistrate("/assegnacodicicollo");
         QStringList args{"labels",    "print",     QString::number(id), "--format",
                          "ZPL_10x15", "--printer", c.stampante,         "--yes"};
         if (c.riserva)
             args << QStringLiteral("--fallback-a4");
         const Esito e = corvane(args);
-        EXPECT_EQ(chiamateAssegnaCodici(m_server.logPath()), prima + 1);
+        EXPECT_EQ(m_server.richiesteRegistrate("/assegnacodicicollo", prima + 1), prima + 1);
         if (!c.riserva) {
             EXPECT_EQ(e.codice, 1);
             EXPECT_TRUE(e.err.contains(QStringLiteral("Errore di stampa dell'etichetta: "))) << e.err.toStdString();

@@ -142,15 +142,6 @@ protected:
 
 const std::vector<bool> kUnaAttesa{true, false};
 
-// How many times the server was asked for parcel codes so far.
-int chiamateAssegnaCodici(const std::string& logServer)
-{
-    std::ifstream log(logServer);
-    int n = 0;
-    for (std::string riga; std::getline(log, riga);)
-        n += riga.find("POST /assegnacodicicollo ") != std::string::npos;
-    return n;
-}
 
 // An `lp` on PATH that refuses every job, as it does for a queue that is gone.
 class LpCheRifiuta {
@@ -460,6 +451,54 @@ TEST_F(ComandiServerTest, TheNextFreeSlotIsRememberedFromOnePrintToTheNext)
     EXPECT_EQ(slotRicordato(*ambiente), QStringLiteral("2"));
 }
 
+// "Salva e stampa" asks for the used slots as STAMPA does, before the order
+// is saved: given up, nothing is inserted; answered, the sheet starts there
+// and the next free slot is remembered.
+TEST_F(ComandiServerTest, SaveAndPrintAsksTheUsedSlotsBeforeSaving)
+{
+    sessione().formatoStampaEtichetta = QStringLiteral("A4_4");
+    TBeanSpedizione* base = primo(S::DaStampare, false);
+    ASSERT_TRUE(base);
+    DatiModuloOrdine dati = datiDaOrdine(*base);
+    dati.consegna.nome = QStringLiteral("Società Agricola Fratelli Dell'Àncora S.S.");
+    const size_t prima = nelloStato(S::Nuovo).size() + nelloStato(S::DaInviare).size();
+
+    operatore.slotScelti = {std::nullopt};
+    EsitoComando e = comandi::salvaNuovoOrdine(dati, true, sessione(), operatore);
+    EXPECT_FALSE(e.riuscito);
+    EXPECT_TRUE(e.messaggio.isEmpty());
+    EXPECT_EQ(e.idOrdine, 0);
+    EXPECT_TRUE(operatore.attese.empty()) << "nothing was sent";
+    ricarica();
+    EXPECT_EQ(nelloStato(S::Nuovo).size() + nelloStato(S::DaInviare).size(), prima);
+
+    operatore.slotScelti = {2};
+    e = comandi::salvaNuovoOrdine(dati, true, sessione(), operatore);
+    ASSERT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    TBeanSpedizione* nuovo = ricaricato(e.idOrdine);
+    ASSERT_TRUE(nuovo);
+    const int colli = int(nuovo->cvDbBeanSpedizione.listcollo.size());
+    EXPECT_EQ(difettiDelFoglio(e.documento, {nuovo}, TFormatoStampaEtichetta::A4_4, 2), "");
+    EXPECT_EQ(slotRicordato(*ambiente), QString::number((2 + colli) % 4));
+
+    // An order's detail, saved and printed from the slot offered.
+    const int offerto = (2 + colli) % 4;
+    e = comandi::salvaNuovoOrdine(dati, false, sessione(), operatore);
+    ASSERT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    const int32_t id = e.idOrdine;
+    TBeanSpedizione* daStampare = ricaricato(id);
+    ASSERT_TRUE(daStampare);
+    e = comandi::salvaOrdineModificato(datiDaOrdine(*daStampare), *daStampare, true, sessione(), operatore);
+    ASSERT_TRUE(e.riuscito) << e.messaggio.toStdString();
+    EXPECT_EQ(operatore.proposte.last(), offerto);
+    TBeanSpedizione* stampato = ricaricato(id);
+    ASSERT_TRUE(stampato);
+    EXPECT_EQ(stampato->cvDbBeanSpedizione.cvDbid_spedizione_stato, int(S::DaInviare));
+    EXPECT_EQ(difettiDelFoglio(e.documento, {stampato}, TFormatoStampaEtichetta::A4_4, offerto), "");
+    EXPECT_EQ(slotRicordato(*ambiente),
+              QString::number((offerto + int(stampato->cvDbBeanSpedizione.listcollo.size())) % 4));
+}
+
 struct CasoSlotRifiutato {
     const char* nome;
     std::optional<int> risposta;
@@ -694,11 +733,23 @@ TEST_F(ComandiServerTest, AFailingThermalPrinterFallsBackToA4WithTheSameParcelCo
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        // The order to print with the most parcels.
-        TBeanSpedizione* o = nullptr;
-        for (TBeanSpedizione* n : nelloStato(S::DaStampare))
-            if (!o || n->cvDbBeanSpedizione.cvDbn_colli > o->cvDbBeanSpedizione.cvDbn_colli)
-                o = n;
+        // The order to print with the most parcels; when the earlier tests of
+        // this server printed them all, a new order confirmed first.
+        const auto piuColli = [](S stato) {
+            TBeanSpedizione* o = nullptr;
+            for (TBeanSpedizione* n : nelloStato(stato))
+                if (!o || n->cvDbBeanSpedizione.cvDbn_colli > o->cvDbBeanSpedizione.cvDbn_colli)
+                    o = n;
+            return o;
+        };
+        TBeanSpedizione* o = piuColli(S::DaStampare);
+        if (!o) {
+            TBeanSpedizione* nuovo = piuColli(S::Nuovo);
+            ASSERT_TRUE(nuovo) << "the demo data has new orders";
+            ASSERT_TRUE(comandi::conferma({nuovo}, sessione(), operatore).riuscito);
+            ricarica();
+            o = piuColli(S::DaStampare);
+        }
         ASSERT_TRUE(o) << "the demo data has orders to print";
         const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
         sessione().formatoStampaEtichetta = QStringLiteral("ZPL_10x15");
@@ -706,10 +757,10 @@ TEST_F(ComandiServerTest, AFailingThermalPrinterFallsBackToA4WithTheSameParcelCo
         sessione().formatoA4Riserva = c.formatoA4;
         operatore.domande.clear();
         operatore.risposta = c.risposta;
-        const int prima = chiamateAssegnaCodici(s_server->logPath());
+        const int prima = s_server->richiesteRegistrate("/assegnacodicicollo");
 
         const EsitoComando e = comandi::stampa({o}, sessione(), operatore);
-        EXPECT_EQ(chiamateAssegnaCodici(s_server->logPath()), prima + 1) << "the codes are asked once";
+        EXPECT_EQ(s_server->richiesteRegistrate("/assegnacodicicollo", prima + 1), prima + 1) << "the codes are asked once";
         ASSERT_EQ(operatore.domande.size(), 1) << operatore.domande.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(operatore.domande.first().startsWith(QStringLiteral("Errore di stampa dell'etichetta: ")));
         EXPECT_TRUE(operatore.domande.first().contains(QLatin1String(c.causa)));

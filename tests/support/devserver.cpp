@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #ifndef CORVANE_BINARY_DIR
 #error "CORVANE_BINARY_DIR must name the build folder"
@@ -141,4 +143,26 @@ void DevServerProcess::cleanup()
         std::filesystem::remove_all(m_dir, ec);
     }
     m_dir.clear();
+}
+
+int DevServerProcess::richiesteRegistrate(const std::string& path, int almeno) const
+{
+    const std::string cercata = "POST " + path + " ";
+    const auto conta = [&] {
+        std::ifstream log(m_logPath);
+        int n = 0;
+        for (std::string riga; std::getline(log, riga);)
+            n += riga.find(cercata) != std::string::npos;
+        return n;
+    };
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int n = conta();
+    while (std::chrono::steady_clock::now() < limite) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int ora = conta();
+        if (ora == n && n >= almeno)
+            break;
+        n = ora;
+    }
+    return n;
 }

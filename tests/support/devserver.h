@@ -34,6 +34,10 @@ public:
     const std::string& dbPath() const { return m_dbPath; }
     // The server's request log (its standard error).
     const std::string& logPath() const { return m_logPath; }
+    // How many requests to `path` ("/assegnacodicicollo") the log holds. The
+    // server writes a request's line once it has answered, so the count is
+    // read until it holds still (100 ms) and reaches `almeno` (5 s at most).
+    int richiesteRegistrate(const std::string& path, int almeno = 0) const;
     // The lines printed on standard output up to the listening line and the credentials.
     const std::string& banner() const { return m_banner; }
     pid_t pid() const { return m_pid; }
