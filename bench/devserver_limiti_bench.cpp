@@ -54,8 +54,8 @@ std::string corpoJson(int caso, const std::string& credenziali)
         std::string colli;
         for (int i = 0; i < 45000; ++i)
             colli += (i ? ",{\"cvDbid_collo\":" : "{\"cvDbid_collo\":") + std::to_string(i * 7919 % 1000003) + "}";
-        return richiestaCompressa("{" + credenziali + ",\"listBeanSpedizione\":[{\"cvDbBeanSpedizione\":{\"listcollo\":[" + colli
-                        + "]}}]}");
+        return richiestaCompressa(
+            "{" + credenziali + ",\"listBeanSpedizione\":[{\"cvDbBeanSpedizione\":{\"listcollo\":[" + colli + "]}}]}");
     }
     }
 }

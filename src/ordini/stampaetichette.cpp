@@ -329,8 +329,8 @@ TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, Operator
     ImpostazioniDocumenti impostazioni = impostazioniDocumenti(session);
     impostazioni.slotOccupati = opzioni.slotOccupati;
     const Stampa stampa =
-        stampaConRiserva(orders, impostazioni,
-                         session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4, operatore, opzioni);
+        stampaConRiserva(orders, impostazioni, session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4,
+                         operatore, opzioni);
     TMxEsito esito;
     esito.isOk = stampa.tutto;
     esito.ResInfo = stampa.pdf;

@@ -94,9 +94,8 @@ TEST(DevServerLimiti, JsonRequestsAreCheckedBeforeAnythingIsBuilt)
     // anywhere in the object.
     const std::string ordine = "{\"cvDbBeanSpedizione\":{\"cvDbid_cliente\":1,\"assignedid_cliente\":true,"
                                "\"cvDbdest_nome\":\"Negozio JSON\",\"assigneddest_nome\":true}}";
-    for (const std::string& corpo :
-         {"1_{" + valide + ",\"listBeanSpedizione\":[" + ordine + "]}",
-          richiestaCompressa("{\"listBeanSpedizione\":[" + ordine + "]," + valide + "}")}) {
+    for (const std::string& corpo : {"1_{" + valide + ",\"listBeanSpedizione\":[" + ordine + "]}",
+                                     richiestaCompressa("{\"listBeanSpedizione\":[" + ordine + "]," + valide + "}")}) {
         const auto resp = inserisci(server.baseUrl(), corpo);
         EXPECT_EQ(resp.beanMeta.codErrore, 0) << resp.beanMeta.infoErrore.toStdString();
     }

@@ -106,9 +106,12 @@ TEST_F(OstileTest, CompressionBombsStopEarly)
         const char* motivo;
     } casi[] = {
         {"senza credenziali", "3_", streamCredenziali(estraneo), qint64(1) << 30, 4, ""},
-        {"con credenziali, 1 GiB", "3_", streamCredenziali(credenzialiDemo()), qint64(1) << 30, 1, "rapporto di compressione"},
-        {"con credenziali, 8 MiB", "3_", streamCredenziali(credenzialiDemo()), qint64(8) << 20, 1, "rapporto di compressione"},
-        {"con credenziali, 2 MiB", "3_", streamCredenziali(credenzialiDemo()), qint64(2) << 20, 1, "rapporto di compressione"},
+        {"con credenziali, 1 GiB", "3_", streamCredenziali(credenzialiDemo()), qint64(1) << 30, 1,
+         "rapporto di compressione"},
+        {"con credenziali, 8 MiB", "3_", streamCredenziali(credenzialiDemo()), qint64(8) << 20, 1,
+         "rapporto di compressione"},
+        {"con credenziali, 2 MiB", "3_", streamCredenziali(credenzialiDemo()), qint64(2) << 20, 1,
+         "rapporto di compressione"},
         // Zero bytes are no JSON: the look before building stops at the first.
         {"JSON, 1 GiB", "2_", "{\"a\":\"", qint64(1) << 30, 1, "Errore nella decodifica"},
         {"JSON, 8 MiB", "2_", "{\"a\":\"", qint64(8) << 20, 1, "Errore nella decodifica"},

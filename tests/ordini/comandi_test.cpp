@@ -142,7 +142,6 @@ protected:
 
 const std::vector<bool> kUnaAttesa{true, false};
 
-
 // An `lp` on PATH that refuses every job, as it does for a queue that is gone.
 class LpCheRifiuta {
 public:
@@ -760,7 +759,8 @@ TEST_F(ComandiServerTest, AFailingThermalPrinterFallsBackToA4WithTheSameParcelCo
         const int prima = s_server->richiesteRegistrate("/assegnacodicicollo");
 
         const EsitoComando e = comandi::stampa({o}, sessione(), operatore);
-        EXPECT_EQ(s_server->richiesteRegistrate("/assegnacodicicollo", prima + 1), prima + 1) << "the codes are asked once";
+        EXPECT_EQ(s_server->richiesteRegistrate("/assegnacodicicollo", prima + 1), prima + 1)
+            << "the codes are asked once";
         ASSERT_EQ(operatore.domande.size(), 1) << operatore.domande.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(operatore.domande.first().startsWith(QStringLiteral("Errore di stampa dell'etichetta: ")));
         EXPECT_TRUE(operatore.domande.first().contains(QLatin1String(c.causa)));

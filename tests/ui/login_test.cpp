@@ -139,7 +139,8 @@ private slots:
         QVERIFY(m_documenti->ini().contains(QStringLiteral("cod_cliente_default=ORVALIS")));
 
         // The stored digest logs in without typing the password.
-        QTimer::singleShot(0, [] { scegliMenu(finestraPrincipale(), QStringLiteral("File"), QStringLiteral("Chiudi")); });
+        QTimer::singleShot(0,
+                           [] { scegliMenu(finestraPrincipale(), QStringLiteral("File"), QStringLiteral("Chiudi")); });
         QTest::mouseClick(login.BtnLogin, Qt::LeftButton);
         QCOMPARE(fine.size(), 1);
         QVERIFY(!login.isVisible());

@@ -121,7 +121,8 @@ int main(int argc, char* argv[])
             consegna.hide();
         }
         // The used slots of an A4 sheet, two of four taken.
-        const SlotFoglio::Disposizione foglio = SlotFoglio::disposizione(TFormatoStampaEtichetta::A4_4, CartellaTemplate::cartella());
+        const SlotFoglio::Disposizione foglio =
+            SlotFoglio::disposizione(TFormatoStampaEtichetta::A4_4, CartellaTemplate::cartella());
         FoglioSlotDialog posti(foglio.foglio, foglio.posti, 2, &mf);
         posti.show();
         salva(&posti, QStringLiteral("foglio-slot"));

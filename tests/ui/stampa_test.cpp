@@ -195,7 +195,8 @@ private slots:
         QCOMPARE(m_interazione->domande.size(), 1);
         const QString domanda = m_interazione->domande.first();
         QVERIFY2(domanda.startsWith(QStringLiteral("Errore di stampa dell'etichetta: ")), qPrintable(domanda));
-        QVERIFY2(domanda.endsWith(QStringLiteral("Stampare adesso su foglio A4 (A4_4) le etichette dei colli non stampati?")),
+        QVERIFY2(domanda.endsWith(
+                     QStringLiteral("Stampare adesso su foglio A4 (A4_4) le etichette dei colli non stampati?")),
                  qPrintable(domanda));
         const QStringList aperti = m_documenti->aperti();
         bool inviato = false;
