@@ -6,6 +6,7 @@
 #include "documents/sdautil.h"
 #include "foundation/comando.h"
 #include "ordini/stampaetichette.h"
+#include "support/ordiniprova.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,46 +17,6 @@ namespace {
 
 constexpr int kOrdini = 50;
 constexpr int kColli = 4;
-
-CvBeanList<TBeanSpedizione> ordini()
-{
-    CvBeanList<TBeanSpedizione> lista;
-    for (int i = 0; i < kOrdini; ++i) {
-        auto o = std::make_unique<TBeanSpedizione>();
-        auto& s = o->cvDbBeanSpedizione;
-        s.setCvDbid_spedizione(1000 + i);
-        s.setCvDbrif_cliente(QStringLiteral("SP-1-%1").arg(i, 4, 10, QLatin1Char('0')));
-        s.setCvDbrif_corriere(QStringLiteral("6000000%1").arg(i));
-        s.setCvDbmitt_nome(QStringLiteral("Bottega Artigiana Ceràmiche Faënza S.r.l"));
-        s.setCvDbmitt_indirizzo1(QStringLiteral("Piazza Camillo Benso Conte di Cavour 21"));
-        s.setCvDbmitt_cap(QStringLiteral("42121"));
-        s.setCvDbmitt_citta(QStringLiteral("Reggio nell'Emilia"));
-        s.setCvDbmitt_provincia(QStringLiteral("RE"));
-        s.setCvDbmitt_nazione(QStringLiteral("IT"));
-        s.setCvDbdest_nome(QStringLiteral("Antica Trattoria da Nicolò e Figli %1").arg(i));
-        s.setCvDbdest_indirizzo1(QStringLiteral("Via Vittorio Emanuele II di Savoia Carignano %1").arg(i));
-        s.setCvDbdest_cap(QStringLiteral("65020"));
-        s.setCvDbdest_citta(QStringLiteral("San Valentino in Abruzzo Citeriore"));
-        s.setCvDbdest_provincia(QStringLiteral("PE"));
-        s.setCvDbdest_nazione(QStringLiteral("IT"));
-        s.setCvDbdest_telefono(QStringLiteral("+39 085 1234567 8901"));
-        s.setCvDbdest_note(QStringLiteral("Consegnare in portineria, citofono %1, dopo le 14").arg(i));
-        s.setCvDbn_colli(kColli);
-        s.setCvDbpeso(8.5);
-        s.setCvDbimporto_contrassegno(123456.78);
-        s.setCvDbdata_ordine(46370);
-        for (int k = 0; k < kColli; ++k) {
-            auto c = std::make_unique<TCvDbBeancollo>();
-            c->setCvDbid_collo(i * kColli + k);
-            c->setCvDbtracking_number(
-                QStringLiteral("6000000%1%2").arg(i, 6, 10, QLatin1Char('0')).arg(k, 3, 10, QLatin1Char('0')));
-            c->setCvDbpeso(2.125);
-            s.listcollo.push_back(std::move(c));
-        }
-        lista.push_back(std::move(o));
-    }
-    return lista;
-}
 
 class OperatoreBench final : public Operatore {
 public:
@@ -79,7 +40,7 @@ void BM_Stampa200EtichetteZplSuCodaCups(benchmark::State& state)
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(cartella.path()) + ':' + path);
 
-    CvBeanList<TBeanSpedizione> lista = ordini();
+    CvBeanList<TBeanSpedizione> lista = ordiniDelGiorno(kOrdini, kColli);
     const std::vector<TBeanSpedizione*> vista = puntatoriOrdini(lista);
     ImpostazioniDocumenti impostazioni;
     impostazioni.formato = TFormatoStampaEtichetta::ZPL_10x15;

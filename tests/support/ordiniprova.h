@@ -59,7 +59,8 @@ inline std::unique_ptr<TBeanSpedizione> ordineDiProva(int id, int colli)
 }
 
 // The `i`-th order of a shop's busy day: long names with accents, a long
-// town, a note, `colli` parcels 6000000<i, 6 digits><k, 3 digits>.
+// town, a note, cash on delivery with many digits, `colli` parcels
+// 6000000<i, 6 digits><k, 3 digits>.
 inline std::unique_ptr<TBeanSpedizione> ordineDelGiorno(int i, int colli)
 {
     auto o = std::make_unique<TBeanSpedizione>();
@@ -83,6 +84,7 @@ inline std::unique_ptr<TBeanSpedizione> ordineDelGiorno(int i, int colli)
     s.setCvDbdest_note(QStringLiteral("Consegnare in portineria, citofono %1, dopo le 14").arg(i));
     s.setCvDbn_colli(colli);
     s.setCvDbpeso(8.5);
+    s.setCvDbimporto_contrassegno(123456.78);
     s.setCvDbdata_ordine(46370);
     for (int k = 0; k < colli; ++k) {
         auto c = std::make_unique<TCvDbBeancollo>();
