@@ -97,7 +97,7 @@ QString inviaAStampante(const QByteArray& data, const QString& path, const Limit
     return {};
 }
 
-QString copiaSuStampante(const QString& file, const QString& path)
+QString copiaSuStampante(const QString& file, const QString& path, std::chrono::milliseconds attesaLp)
 {
     if (path.isEmpty())
         return QStringLiteral("percorso della stampante non configurato");
@@ -108,10 +108,11 @@ QString copiaSuStampante(const QString& file, const QString& path)
         lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), coda, QStringLiteral("-o"), QStringLiteral("raw"), file});
         if (!lp.waitForStarted(5000))
             return QStringLiteral("impossibile avviare lp: ") + lp.errorString();
-        if (!lp.waitForFinished(30000)) {
+        if (!lp.waitForFinished(int(attesaLp.count()))) {
             lp.kill();
             lp.waitForFinished(1000);
-            return QStringLiteral("lp non ha risposto entro 30 s");
+            const QString secondi = QString::number(double(attesaLp.count()) / 1000.0, 'g', 3).replace(u'.', u',');
+            return QStringLiteral("lp non ha risposto entro %1 s").arg(secondi);
         }
         if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
             return QStringLiteral("lp non ha accettato la stampa: ") + QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();

@@ -24,8 +24,10 @@ QString inviaAStampante(const QByteArray& data, const QString& path, const Limit
 
 // Hands a raw file to a printer: `path` is a device (/dev/usb/lp0), a plain
 // file that receives a byte-for-byte copy, or "cups:QUEUE" to send it raw
-// through lp. Returns an empty text on success, else the system's description.
-QString copiaSuStampante(const QString& file, const QString& path);
+// through lp, which is stopped when it has not answered within `attesaLp`.
+// Returns an empty text on success, else the system's description.
+QString copiaSuStampante(const QString& file, const QString& path,
+                         std::chrono::milliseconds attesaLp = std::chrono::seconds(30));
 
 // Opens a file or address with the desktop's default handler. False when it
 // cannot even be tried (a missing file, no opener); a handler that gives up

@@ -184,6 +184,23 @@ TEST(InvioEtichette, APrinterThatFailsNamesTheFailureAndWhatReachedIt)
     }
 }
 
+// A queue whose lp never answers (a CUPS server that hangs) fails the print
+// once the wait is over, and lp is stopped.
+TEST(InvioEtichette, AnLpThatDoesNotAnswerIsStoppedAfterItsWait)
+{
+    LpRegistrato lpFermo(QStringLiteral("exec sleep 60"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString lavoro = dir.filePath(QStringLiteral("lavoro.zpl"));
+    QFile f(lavoro);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("^XA^FDCorvane^FS^XZ\r\n");
+    f.close();
+    EXPECT_EQ(platform::copiaSuStampante(lavoro, QStringLiteral("cups:Zebra_ZD421"), std::chrono::milliseconds(1500)),
+              QStringLiteral("lp non ha risposto entro 1,5 s"));
+    EXPECT_EQ(lpFermo.chiamate(), QStringList{QStringLiteral("-d Zebra_ZD421 -o raw ") + lavoro});
+}
+
 // A device that takes nothing more (a pipe whose reader has stopped) fails
 // the label after the stall instead of blocking for ever; a device nobody
 // listens on fails at once.
