@@ -336,6 +336,24 @@ EsitoComando ripristina(const std::vector<TBeanSpedizione*>& ordini, const TSess
     return r;
 }
 
+namespace {
+
+// "Salva e stampa": the order just saved printed from the slots the operator
+// named (the window offers the A4 fallback), the next free slot remembered.
+TMxEsito stampaOrdineSalvato(int32_t idOrdine, const SceltaSlot& slot, Operatore& operatore)
+{
+    TMxEsito stampato;
+    {
+        AttesaOperatore attesa(operatore);
+        stampato = stampaEtichetta(idOrdine, operatore, {RiservaA4::Chiedi, {}, slot.occupati});
+    }
+    if (stampato.isOk)
+        ricordaSlotLibero(slot, stampato.ResInteger);
+    return stampato;
+}
+
+} // namespace
+
 EsitoComando salvaNuovoOrdine(const DatiModuloOrdine& dati, bool stampa, const TSessionLib& session,
                               Operatore& operatore)
 {
@@ -377,18 +395,12 @@ EsitoComando salvaNuovoOrdine(const DatiModuloOrdine& dati, bool stampa, const T
     r.ricarica = EsitoComando::OrdiniInCorso;
     if (!stampa)
         return r;
-    TMxEsito stampato;
-    {
-        AttesaOperatore attesa(operatore);
-        stampato = stampaEtichetta(r.idOrdine, operatore, {RiservaA4::Chiedi, {}, slot.occupati});
-    }
+    const TMxEsito stampato = stampaOrdineSalvato(r.idOrdine, slot, operatore);
     r.riuscito = stampato.isOk;
-    if (stampato.isOk) {
+    if (stampato.isOk)
         r.documento = stampato.ResInfo;
-        ricordaSlotLibero(slot, stampato.ResInteger);
-    } else {
+    else
         r.messaggio = stampato.ResError;
-    }
     return r;
 }
 
@@ -418,18 +430,12 @@ EsitoComando salvaOrdineModificato(const DatiModuloOrdine& dati, const TBeanSped
         return r;
     }
     if (stampa) {
-        TMxEsito stampato;
-        {
-            AttesaOperatore attesa(operatore);
-            stampato = stampaEtichetta(ordine->cvDbBeanSpedizione.cvDbid_spedizione, operatore,
-                                       {RiservaA4::Chiedi, {}, slot.occupati});
-        }
+        const TMxEsito stampato = stampaOrdineSalvato(ordine->cvDbBeanSpedizione.cvDbid_spedizione, slot, operatore);
         if (!stampato.isOk) {
             r.messaggio = stampato.ResError;
             return r;
         }
         r.documento = stampato.ResInfo;
-        ricordaSlotLibero(slot, stampato.ResInteger);
     }
     r.riuscito = true;
     r.ricarica = EsitoComando::OrdiniInCorso;

@@ -32,10 +32,30 @@ QString fileZpl(const ImpostazioniDocumenti& impostazioni, const TBeanSpedizione
     return QDir(cartella).filePath(nomeFileZpl(order.cvDbBeanSpedizione.cvDbid_spedizione, collo.cvDbtracking_number));
 }
 
-// Every barcode of the labels just made, read back: the faults, one a line,
-// each logged; empty when every label is sound.
+// The ZPL labels just written, in batch order, read once for the check and
+// for the printer; false with `errore` when one cannot be read.
+bool leggiEtichetteZpl(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni,
+                       std::vector<QByteArray>& etichette, QString& errore)
+{
+    for (const auto* order : orders) {
+        for (const auto& collo : order->cvDbBeanSpedizione.listcollo) {
+            QFile file(fileZpl(impostazioni, *order, *collo));
+            if (!file.open(QIODevice::ReadOnly)) {
+                errore = QStringLiteral("Impossibile leggere l'etichetta ") + file.fileName() + QStringLiteral(": ")
+                    + file.errorString();
+                return false;
+            }
+            etichette.push_back(file.readAll());
+        }
+    }
+    return true;
+}
+
+// Every barcode of the labels just made, read back (the sheet `pdf`, or the
+// ZPL labels `zpl` in batch order): the faults, one a line, each logged;
+// empty when every label is sound.
 QString difettiEtichette(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni,
-                         const QString& pdf)
+                         const QString& pdf, const std::vector<QByteArray>& zpl)
 {
     const TFormatoStampaEtichetta formato = impostazioni.formato;
     using namespace VerificaEtichette;
@@ -44,14 +64,12 @@ QString difettiEtichette(const std::vector<TBeanSpedizione*>& orders, const Impo
         if (!formatoZpl(formato)) {
             difetti = verificaFilePdf(pdf, etichetteA4(orders, formato, impostazioni.slotOccupati));
         } else {
+            size_t indice = 0;
             for (const auto* order : orders) {
                 int numero = 0;
-                for (const auto& collo : order->cvDbBeanSpedizione.listcollo) {
-                    QFile file(fileZpl(impostazioni, *order, *collo));
-                    const QByteArray zpl = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-                    for (Difetto& d : verificaZpl(zpl, etichettaZpl(*order, *collo, ++numero)))
+                for (const auto& collo : order->cvDbBeanSpedizione.listcollo)
+                    for (Difetto& d : verificaZpl(zpl[indice++], etichettaZpl(*order, *collo, ++numero)))
                         difetti.push_back(std::move(d));
-                }
             }
         }
     } catch (const std::exception& e) {
@@ -67,14 +85,21 @@ QString difettiEtichette(const std::vector<TBeanSpedizione*>& orders, const Impo
 // Makes the labels and, unless the setting turns the check off, reads every
 // barcode back before the sheet is opened or the labels reach the printer:
 // a fault stops the print there, before the orders' state changes. ZPL
-// labels are only written here; the caller sends them.
-TMxEsito generaEVerifica(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni)
+// labels are only written here and handed back in `zpl`; the caller sends them.
+TMxEsito generaEVerifica(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni,
+                         std::vector<QByteArray>& zpl)
 {
     TStampaLabelClient labels;
     TMxEsito generato = labels.generaEtichetteSpedizioni(orders, impostazioni, false);
-    if (!generato.isOk || !impostazioni.verificaEtichette)
+    if (!generato.isOk)
         return generato;
-    if (const QString difetti = difettiEtichette(orders, impostazioni, generato.ResInfo); !difetti.isEmpty()) {
+    if (formatoZpl(impostazioni.formato) && !leggiEtichetteZpl(orders, impostazioni, zpl, generato.ResError)) {
+        generato.isOk = false;
+        return generato;
+    }
+    if (!impostazioni.verificaEtichette)
+        return generato;
+    if (const QString difetti = difettiEtichette(orders, impostazioni, generato.ResInfo, zpl); !difetti.isEmpty()) {
         generato.isOk = false;
         generato.ResError = difetti;
     }
@@ -176,6 +201,18 @@ Stampa stampaConRiserva(const std::vector<TBeanSpedizione*>& orders, const Impos
     return r;
 }
 
+// The orders' labels with the session's settings, and the A4 sheet of its
+// fallback format when the thermal printer fails.
+Stampa stampaOrdini(const std::vector<TBeanSpedizione*>& orders, Operatore& operatore, const OpzioniStampa& opzioni)
+{
+    const TSessionLib* session = SessionLib();
+    ImpostazioniDocumenti impostazioni = impostazioniDocumenti(session);
+    impostazioni.slotOccupati = opzioni.slotOccupati;
+    return stampaConRiserva(orders, impostazioni,
+                            session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4, operatore,
+                            opzioni);
+}
+
 } // namespace
 
 StampaLotto stampaLotto(const std::vector<TBeanSpedizione*>& orders, const ImpostazioniDocumenti& impostazioni,
@@ -193,7 +230,8 @@ StampaLotto stampaLotto(const std::vector<TBeanSpedizione*>& orders, const Impos
     int stampati = 0;
     operatore.lavoroInPassi(QStringLiteral("Stampa etichette"), [&](AvanzamentoLavoro& avanzamento) {
         avanzamento.avanza(0, r.colli);
-        r.esito = generaEVerifica(orders, impostazioni);
+        std::vector<QByteArray> etichette;
+        r.esito = generaEVerifica(orders, impostazioni, etichette);
         if (!r.esito.isOk)
             return;
         if (!zpl) {
@@ -206,20 +244,6 @@ StampaLotto stampaLotto(const std::vector<TBeanSpedizione*>& orders, const Impos
             stampati = r.colli;
             avanzamento.avanza(stampati, r.colli);
             return;
-        }
-        std::vector<QByteArray> etichette;
-        etichette.reserve(size_t(r.colli));
-        for (const auto* order : orders) {
-            for (const auto& collo : order->cvDbBeanSpedizione.listcollo) {
-                QFile file(fileZpl(impostazioni, *order, *collo));
-                if (!file.open(QIODevice::ReadOnly)) {
-                    r.esito.isOk = false;
-                    r.esito.ResError = QStringLiteral("Impossibile leggere l'etichetta ") + file.fileName()
-                        + QStringLiteral(": ") + file.errorString();
-                    return;
-                }
-                etichette.push_back(file.readAll());
-            }
         }
         const InvioEtichette invio = inviaEtichetteZpl(etichette, impostazioni.stampanteZpl, [&](int inviate) {
             avanzamento.avanza(inviate, r.colli);
@@ -260,12 +284,7 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, Operatore& opera
         return esito;
 
     CvBeanList<TBeanSpedizione>& ordini = *assegnati.listBeanSpedizione;
-    const TSessionLib* session = SessionLib();
-    ImpostazioniDocumenti impostazioni = impostazioniDocumenti(session);
-    impostazioni.slotOccupati = opzioni.slotOccupati;
-    const Stampa stampa =
-        stampaConRiserva(puntatoriOrdini(ordini), impostazioni,
-                         session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4, operatore, opzioni);
+    const Stampa stampa = stampaOrdini(puntatoriOrdini(ordini), operatore, opzioni);
     // Only the orders whose every parcel reached paper move on.
     CvBeanList<TBeanSpedizione> stampati;
     for (size_t i = 0; i < ordini.size(); ++i)
@@ -301,36 +320,17 @@ TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, Operatore& opera
     return esito;
 }
 
-TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, int slotOccupati)
-{
-    OperatoreSenzaDomande operatore;
-    OpzioniStampa opzioni;
-    opzioni.slotOccupati = slotOccupati;
-    return stampaEtichette(std::move(listIdSpedizione), operatore, opzioni);
-}
-
 TMxEsito stampaEtichetta(int32_t idSpedizione, Operatore& operatore, const OpzioniStampa& opzioni)
 {
     Log(QStringLiteral("Stampa etichetta"));
     return stampaEtichette({idSpedizione}, operatore, opzioni);
 }
 
-TMxEsito stampaEtichetta(int32_t idSpedizione)
-{
-    OperatoreSenzaDomande operatore;
-    return stampaEtichetta(idSpedizione, operatore, {});
-}
-
 TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, Operatore& operatore,
                            const OpzioniStampa& opzioni)
 {
     Log(QStringLiteral("Ristampa etichette"));
-    const TSessionLib* session = SessionLib();
-    ImpostazioniDocumenti impostazioni = impostazioniDocumenti(session);
-    impostazioni.slotOccupati = opzioni.slotOccupati;
-    const Stampa stampa =
-        stampaConRiserva(orders, impostazioni, session ? session->getFormatoA4Riserva() : TFormatoStampaEtichetta::A4_4,
-                         operatore, opzioni);
+    const Stampa stampa = stampaOrdini(orders, operatore, opzioni);
     TMxEsito esito;
     esito.isOk = stampa.tutto;
     esito.ResInfo = stampa.pdf;

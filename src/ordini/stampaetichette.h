@@ -35,9 +35,7 @@ struct OpzioniStampa {
 // not, isOk is false and ResError names the parcels printed and the orders
 // left to print.
 TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, Operatore& operatore, const OpzioniStampa& opzioni);
-TMxEsito stampaEtichette(std::vector<int32_t> listIdSpedizione, int slotOccupati = 0);
 TMxEsito stampaEtichetta(int32_t idSpedizione, Operatore& operatore, const OpzioniStampa& opzioni);
-TMxEsito stampaEtichetta(int32_t idSpedizione);
 // Prints again from the orders on screen; the server is not called.
 TMxEsito ristampaEtichette(const std::vector<TBeanSpedizione*>& orders, Operatore& operatore,
                            const OpzioniStampa& opzioni);
