@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -35,14 +36,19 @@ QString consiglio(const QString& cartella)
         + cartella + QStringLiteral(", oppure di eseguire l'aggiornamento con un utente amministratore.");
 }
 
+QByteArray leggiNome(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().trimmed();
+}
+
 // The name the kernel gives the process: pkexec's own until it replaces itself
 // with the program it was asked to start.
 QByteArray nomeProcesso(pid_t pid)
 {
-    QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll().trimmed();
+    return leggiNome(QStringLiteral("/proc/%1/comm").arg(pid));
 }
 
 // pkexec program args: true once the program runs; false with the reason when
@@ -70,8 +76,11 @@ bool avviaConPkexec(const QString& pkexec, const QStringList& argomenti, const Q
         errore = QStringLiteral("impossibile avviare pkexec: ") + QString::fromLocal8Bit(strerror(rc));
         return false;
     }
-    const QByteArray nome = nomeProcesso(pid);
-    for (;;) {
+    // The name read now may still be ours: the kernel lets this call return
+    // before the new program's name is set.
+    // A child starts with the name of the thread that started it.
+    SeguitoPkexec seguito(nomeProcessoDi(pkexec), leggiNome(QStringLiteral("/proc/thread-self/comm")));
+    for (int giro = 0;; ++giro) {
         int stato = 0;
         if (waitpid(pid, &stato, WNOHANG) == pid) {
             const int codice = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
@@ -85,14 +94,42 @@ bool avviaConPkexec(const QString& pkexec, const QStringList& argomenti, const Q
                 + consiglio(cartella);
             return false;
         }
-        const QByteArray ora = nomeProcesso(pid);
-        if (!ora.isEmpty() && ora != nome)
+        if (seguito.programmaAvviato(nomeProcesso(pid)))
             return true;
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(50);
+        // Closely at first, so that pkexec's own name is seen even when the
+        // rights come at once (already given, or no question to ask).
+        QThread::msleep(giro < 50 ? 2 : 50);
     }
 }
+
+} // namespace
+
+SeguitoPkexec::SeguitoPkexec(QByteArray nomePkexec, QByteArray nomeChiamante)
+    : m_pkexec(std::move(nomePkexec))
+    , m_chiamante(std::move(nomeChiamante))
+{
+}
+
+bool SeguitoPkexec::programmaAvviato(const QByteArray& nome)
+{
+    if (nome.isEmpty())
+        return false;
+    if (nome == m_pkexec) {
+        m_pkexecVisto = true;
+        return false;
+    }
+    return nome != m_chiamante || m_pkexecVisto;
+}
+
+QByteArray nomeProcessoDi(const QString& percorso)
+{
+    // TASK_COMM_LEN less the final zero.
+    return QFile::encodeName(QFileInfo(percorso).fileName()).left(15);
+}
+
+namespace {
 
 // Set when adottaCartelleUtentePkexec chose the Documents folder: a program
 // started as the user finds its own again.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,27 @@ struct AvvioProgramma {
 // False with an Italian message in errore when the program could not start;
 // *elevazioneNegata tells whether it was for want of administrator rights.
 bool avviaProgramma(const AvvioProgramma& avvio, QString& errore, bool* elevazioneNegata = nullptr);
+
+// Follows pkexec's process by the names the kernel gives it in turn: the
+// caller's own in the instant between the start and the exec, pkexec's while
+// it asks for the rights, then the started program's. The caller's own name
+// counts as the program's only once pkexec's has been seen, as when the
+// client starts itself again.
+class SeguitoPkexec {
+public:
+    SeguitoPkexec(QByteArray nomePkexec, QByteArray nomeChiamante);
+    // True once nome (the process's name now, empty when unreadable) is the
+    // started program's.
+    bool programmaAvviato(const QByteArray& nome);
+
+private:
+    QByteArray m_pkexec;
+    QByteArray m_chiamante;
+    bool m_pkexecVisto = false;
+};
+
+// The name the kernel gives a process started from percorso (at most 15 bytes).
+QByteArray nomeProcessoDi(const QString& percorso);
 
 // Whether the current user may create and rename files in the folder.
 bool cartellaScrivibile(const QString& cartella);
