@@ -163,7 +163,7 @@ Stampa stampaConRiserva(const std::vector<TBeanSpedizione*>& orders, const Impos
             a4.formato = formatoA4;
             a4.slotOccupati = 0; // a fresh sheet
             const StampaLotto foglio = stampaLotto(rimasti, a4, operatore);
-            if (foglio.esito.isOk) {
+            if (foglio.esito.isOk && !foglio.annullata) {
                 for (size_t i = 0, k = 0; i < orders.size(); ++i)
                     if (!r.stampato[i])
                         r.stampato[i] = foglio.ordineStampato[k++];
@@ -172,7 +172,9 @@ Stampa stampaConRiserva(const std::vector<TBeanSpedizione*>& orders, const Impos
                 return r;
             }
             righe << lotto.esito.ResError;
-            righe << QStringLiteral("Il foglio A4 non è stato fatto: ") + foglio.esito.ResError;
+            // A sheet stopped is neither opened nor counted.
+            righe << (foglio.esito.isOk ? QStringLiteral("Stampa su foglio A4 annullata.")
+                                        : QStringLiteral("Il foglio A4 non è stato fatto: ") + foglio.esito.ResError);
         }
     }
     if (righe.isEmpty()) {

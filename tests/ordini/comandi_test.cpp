@@ -61,6 +61,21 @@ public:
         slotScelti.pop_front();
         return r;
     }
+    // "Annulla" clicked in the job numbered annullaAlLavoro (from 0), once it
+    // has shown its first progress.
+    void lavoroInPassi(const QString&, const std::function<void(AvanzamentoLavoro&)>& lavoro) override
+    {
+        struct Avanzamento final : AvanzamentoLavoro {
+            bool annulla = false;
+            bool mostrato = false;
+            void avanza(int, int) override { mostrato = true; }
+            bool annullato() const override { return annulla && mostrato; }
+        } avanzamento;
+        avanzamento.annulla = lavori++ == annullaAlLavoro;
+        lavoro(avanzamento);
+    }
+    int lavori = 0;
+    int annullaAlLavoro = -1;
     bool risposta = true;
     QList<QSizeF> fogli;
     QList<int> postiChiesti;
@@ -803,5 +818,57 @@ TEST_F(ComandiServerTest, AFailingThermalPrinterFallsBackToA4WithTheSameParcelCo
                 << "parcel " << k + 1 << " " << codici[k].toStdString() << ": "
                 << StrumentiPdf::codiciZbar(area).join(QLatin1Char(' ')).toStdString();
         }
+    }
+}
+
+// "Annulla" while an A4 sheet is being made, the sheet asked for or the one
+// offered when the thermal printer failed: the sheet is neither opened nor
+// counted, the order stays to print, the operator reads that nothing was
+// printed, and the next free slot stays as it was.
+TEST_F(ComandiServerTest, CancelWhileTheSheetIsMadeOpensNothingAndKeepsTheOrderToPrint)
+{
+    const struct Caso {
+        const char* nome;
+        QString formato;
+        int lavoroAnnullato;
+        QStringList righe;
+    } casi[] = {
+        {"foglio A4_4", QStringLiteral("A4_4"), 0,
+         {QStringLiteral("Stampa annullata."), QStringLiteral("Nessun collo è stato stampato.")}},
+        {"foglio A4_4 dopo il guasto della stampante termica", QStringLiteral("ZPL_10x15"), 1,
+         {QStringLiteral("Errore di stampa dell'etichetta: "), QStringLiteral("Stampa su foglio A4 annullata."),
+          QStringLiteral("Nessun collo è stato stampato.")}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TBeanSpedizione* o = primo(S::DaStampare);
+        if (!o) {
+            TBeanSpedizione* nuovo = primo(S::Nuovo);
+            ASSERT_TRUE(nuovo) << "the demo data has new orders";
+            ASSERT_TRUE(comandi::conferma({nuovo}, sessione(), operatore).riuscito);
+            ricarica();
+            o = primo(S::DaStampare);
+        }
+        ASSERT_TRUE(o);
+        const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
+        sessione().formatoStampaEtichetta = c.formato;
+        sessione().urlStampanteZpl = QStringLiteral("/dev/usb/corvane-lp9");
+        sessione().formatoA4Riserva = QStringLiteral("A4_4");
+        const QString slot = slotRicordato(*ambiente);
+        operatore.risposta = true;
+        operatore.lavori = 0;
+        operatore.annullaAlLavoro = c.lavoroAnnullato;
+
+        const EsitoComando e = comandi::stampa({o}, sessione(), operatore);
+        EXPECT_FALSE(e.riuscito);
+        EXPECT_EQ(operatore.lavori, c.lavoroAnnullato + 1);
+        const QStringList righe = e.messaggio.split(QLatin1Char('\n'));
+        ASSERT_EQ(righe.size(), c.righe.size()) << e.messaggio.toStdString();
+        for (int i = 0; i < righe.size(); ++i)
+            EXPECT_TRUE(righe[i].startsWith(c.righe[i])) << righe[i].toStdString();
+        EXPECT_TRUE(e.documento.isEmpty()) << e.documento.toStdString();
+        EXPECT_TRUE(ambiente->aperti().isEmpty()) << ambiente->aperti().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(statoDi(id), int(S::DaStampare));
+        EXPECT_EQ(slotRicordato(*ambiente), slot);
     }
 }

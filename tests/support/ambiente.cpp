@@ -57,8 +57,10 @@ AmbienteDocumenti::~AmbienteDocumenti()
 
 QString AmbienteDocumenti::leggi(const QString& file)
 {
+    // A file not written yet reads as empty.
     QFile f(file);
-    f.open(QIODevice::ReadOnly);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     return QString::fromUtf8(f.readAll());
 }
 
