@@ -1,12 +1,18 @@
 // The print step of 200 ZPL labels (50 orders of four parcels) to a CUPS
 // queue, end to end: the labels made, every barcode read back, the batch
 // handed to `lp` as one job. The `lp` here is a stand-in on PATH that keeps
-// the job and writes down its call. Target: under 3 s.
+// the job and writes down its call. Measured twice: the step alone, and as
+// the window runs it, on a thread of its own beside the progress window, with
+// the log written to its file by the window's thread. Target: under 3 s.
+
+#include "grigliaoffscreen.h"
 
 #include "documents/sdautil.h"
 #include "foundation/comando.h"
+#include "foundation/cvllogger.h"
 #include "ordini/stampaetichette.h"
 #include "support/ordiniprova.h"
+#include "ui/operatorefinestra.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,7 +29,7 @@ public:
     bool chiediConferma(const QString&) override { return false; }
 };
 
-void BM_Stampa200EtichetteZplSuCodaCups(benchmark::State& state)
+void stampa200Etichette(benchmark::State& state, Operatore& operatore, bool conLog)
 {
     qputenv("CORVANE_TEMPLATES_DIR", CORVANE_TEMPLATES_SOURCE_DIR);
     QTemporaryDir cartella;
@@ -39,6 +45,8 @@ void BM_Stampa200EtichetteZplSuCodaCups(benchmark::State& state)
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(cartella.path()) + ':' + path);
+    if (conLog)
+        CvlLogger::LogStart(QStringLiteral("VISTARO"), cartella.filePath(QStringLiteral("CorvaneClient.log")), QString());
 
     CvBeanList<TBeanSpedizione> lista = ordiniDelGiorno(kOrdini, kColli);
     const std::vector<TBeanSpedizione*> vista = puntatoriOrdini(lista);
@@ -47,7 +55,6 @@ void BM_Stampa200EtichetteZplSuCodaCups(benchmark::State& state)
     impostazioni.cartellaEtichette = cartella.filePath(QStringLiteral("etichette"));
     impostazioni.stampanteZpl = QStringLiteral("cups:Zebra_ZD421");
     impostazioni.verificaEtichette = true;
-    OperatoreBench operatore;
     int chiamate = 0;
     for (auto _ : state) {
         const StampaLotto lotto = stampaLotto(vista, impostazioni, operatore);
@@ -57,6 +64,8 @@ void BM_Stampa200EtichetteZplSuCodaCups(benchmark::State& state)
         }
         ++chiamate;
     }
+    if (conLog)
+        CvlLogger::LogStart(QString(), QString(), QString());
     qputenv("PATH", path);
     QFile log(registro);
     log.open(QIODevice::ReadOnly);
@@ -64,8 +73,24 @@ void BM_Stampa200EtichetteZplSuCodaCups(benchmark::State& state)
     state.counters["lavori_lp_per_stampa"] = chiamate ? double(lavori) / chiamate : 0;
     state.counters["etichette"] = kOrdini * kColli;
 }
+
+void BM_Stampa200EtichetteZplSuCodaCups(benchmark::State& state)
+{
+    OperatoreBench operatore;
+    stampa200Etichette(state, operatore, false);
+}
 BENCHMARK(BM_Stampa200EtichetteZplSuCodaCups)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_Stampa200EtichetteZplDallaFinestra(benchmark::State& state)
+{
+    OperatoreFinestra operatore;
+    stampa200Etichette(state, operatore, true);
+}
+BENCHMARK(BM_Stampa200EtichetteZplDallaFinestra)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return eseguiBenchmarkOffscreen(argc, argv);
+}
