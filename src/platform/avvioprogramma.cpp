@@ -76,9 +76,8 @@ bool avviaConPkexec(const QString& pkexec, const QStringList& argomenti, const Q
         errore = QStringLiteral("impossibile avviare pkexec: ") + QString::fromLocal8Bit(strerror(rc));
         return false;
     }
-    // The name read now may still be ours: the kernel lets this call return
-    // before the new program's name is set.
-    // A child starts with the name of the thread that started it.
+    // The child bears the name of the thread that started it until the kernel
+    // names the new program, which may come after posix_spawn has returned.
     SeguitoPkexec seguito(nomeProcessoDi(pkexec), leggiNome(QStringLiteral("/proc/thread-self/comm")));
     for (int giro = 0;; ++giro) {
         int stato = 0;
