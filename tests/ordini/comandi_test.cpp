@@ -142,6 +142,25 @@ protected:
         const auto v = nelloStato(stato, shop);
         return v.empty() ? nullptr : v.front();
     }
+    // The order to print with the most parcels; when the earlier tests of
+    // this server printed them all, a new order confirmed first.
+    TBeanSpedizione* ordineDaStampare()
+    {
+        const auto piuColli = [](S stato) {
+            TBeanSpedizione* o = nullptr;
+            for (TBeanSpedizione* n : nelloStato(stato))
+                if (!o || n->cvDbBeanSpedizione.cvDbn_colli > o->cvDbBeanSpedizione.cvDbn_colli)
+                    o = n;
+            return o;
+        };
+        if (TBeanSpedizione* o = piuColli(S::DaStampare))
+            return o;
+        TBeanSpedizione* nuovo = piuColli(S::Nuovo);
+        if (!nuovo || !comandi::conferma({nuovo}, sessione(), operatore).riuscito)
+            return nullptr;
+        ricarica();
+        return piuColli(S::DaStampare);
+    }
     static void negozioGuasto(bool guasto)
     {
         httplib::Client admin(url());
@@ -747,23 +766,7 @@ TEST_F(ComandiServerTest, AFailingThermalPrinterFallsBackToA4WithTheSameParcelCo
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        // The order to print with the most parcels; when the earlier tests of
-        // this server printed them all, a new order confirmed first.
-        const auto piuColli = [](S stato) {
-            TBeanSpedizione* o = nullptr;
-            for (TBeanSpedizione* n : nelloStato(stato))
-                if (!o || n->cvDbBeanSpedizione.cvDbn_colli > o->cvDbBeanSpedizione.cvDbn_colli)
-                    o = n;
-            return o;
-        };
-        TBeanSpedizione* o = piuColli(S::DaStampare);
-        if (!o) {
-            TBeanSpedizione* nuovo = piuColli(S::Nuovo);
-            ASSERT_TRUE(nuovo) << "the demo data has new orders";
-            ASSERT_TRUE(comandi::conferma({nuovo}, sessione(), operatore).riuscito);
-            ricarica();
-            o = piuColli(S::DaStampare);
-        }
+        TBeanSpedizione* o = ordineDaStampare();
         ASSERT_TRUE(o) << "the demo data has orders to print";
         const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
         sessione().formatoStampaEtichetta = QStringLiteral("ZPL_10x15");
@@ -841,15 +844,8 @@ TEST_F(ComandiServerTest, CancelWhileTheSheetIsMadeOpensNothingAndKeepsTheOrderT
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        TBeanSpedizione* o = primo(S::DaStampare);
-        if (!o) {
-            TBeanSpedizione* nuovo = primo(S::Nuovo);
-            ASSERT_TRUE(nuovo) << "the demo data has new orders";
-            ASSERT_TRUE(comandi::conferma({nuovo}, sessione(), operatore).riuscito);
-            ricarica();
-            o = primo(S::DaStampare);
-        }
-        ASSERT_TRUE(o);
+        TBeanSpedizione* o = ordineDaStampare();
+        ASSERT_TRUE(o) << "the demo data has orders to print";
         const int32_t id = o->cvDbBeanSpedizione.cvDbid_spedizione;
         sessione().formatoStampaEtichetta = c.formato;
         sessione().urlStampanteZpl = QStringLiteral("/dev/usb/corvane-lp9");
