@@ -46,7 +46,8 @@ void stampa200Etichette(benchmark::State& state, Operatore& operatore, bool conL
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(cartella.path()) + ':' + path);
     if (conLog)
-        CvlLogger::LogStart(QStringLiteral("VISTARO"), cartella.filePath(QStringLiteral("CorvaneClient.log")), QString());
+        CvlLogger::LogStart(QStringLiteral("VISTARO"), cartella.filePath(QStringLiteral("CorvaneClient.log")),
+                            QString());
 
     CvBeanList<TBeanSpedizione> lista = ordiniDelGiorno(kOrdini, kColli);
     const std::vector<TBeanSpedizione*> vista = puntatoriOrdini(lista);

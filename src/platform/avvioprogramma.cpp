@@ -106,10 +106,8 @@ bool avviaConPkexec(const QString& pkexec, const QStringList& argomenti, const Q
 } // namespace
 
 SeguitoPkexec::SeguitoPkexec(QByteArray nomePkexec, QByteArray nomeChiamante)
-    : m_pkexec(std::move(nomePkexec))
-    , m_chiamante(std::move(nomeChiamante))
-{
-}
+    : m_pkexec(std::move(nomePkexec)), m_chiamante(std::move(nomeChiamante))
+{}
 
 bool SeguitoPkexec::programmaAvviato(const QByteArray& nome)
 {

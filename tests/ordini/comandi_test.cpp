@@ -836,9 +836,13 @@ TEST_F(ComandiServerTest, CancelWhileTheSheetIsMadeOpensNothingAndKeepsTheOrderT
         int lavoroAnnullato;
         QStringList righe;
     } casi[] = {
-        {"foglio A4_4", QStringLiteral("A4_4"), 0,
+        {"foglio A4_4",
+         QStringLiteral("A4_4"),
+         0,
          {QStringLiteral("Stampa annullata."), QStringLiteral("Nessun collo è stato stampato.")}},
-        {"foglio A4_4 dopo il guasto della stampante termica", QStringLiteral("ZPL_10x15"), 1,
+        {"foglio A4_4 dopo il guasto della stampante termica",
+         QStringLiteral("ZPL_10x15"),
+         1,
          {QStringLiteral("Errore di stampa dell'etichetta: "), QStringLiteral("Stampa su foglio A4 annullata."),
           QStringLiteral("Nessun collo è stato stampato.")}},
     };

@@ -29,19 +29,20 @@ TEST_P(SeguitoPkexecTest, TheProgramCountsAsStartedOnlyOnceItCarriesItsOwnName)
     EXPECT_EQ(avviato, GetParam().avviatoA);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Nomi, SeguitoPkexecTest,
-    testing::Values(
-        // The request dismissed: read first in the instant before the exec.
-        Caso{"caller_then_pkexec_that_ends", {"test_startup_el", "pkexec", "pkexec", {}}, -1},
-        Caso{"pkexec_then_the_updater", {"pkexec", "pkexec", "CorvaneVersionU"}, 2},
-        Caso{"caller_pkexec_then_the_updater", {"test_startup_el", "pkexec", "CorvaneVersionU"}, 2},
-        // The rights came at once: the program's name is the first seen.
-        Caso{"the_updater_at_once", {"CorvaneVersionU"}, 0},
-        // The client starting itself again carries the caller's name.
-        Caso{"the_caller_again_after_pkexec", {"test_startup_el", "pkexec", "test_startup_el"}, 2},
-        Caso{"unreadable_names_are_no_start", {{}, {}, "pkexec", {}}, -1}),
-    [](const testing::TestParamInfo<Caso>& info) { return std::string(info.param.nome); });
+const Caso kCasi[] = {
+    // The request dismissed: read first in the instant before the exec.
+    {"caller_then_pkexec_that_ends", {"test_startup_el", "pkexec", "pkexec", {}}, -1},
+    {"pkexec_then_the_updater", {"pkexec", "pkexec", "CorvaneVersionU"}, 2},
+    {"caller_pkexec_then_the_updater", {"test_startup_el", "pkexec", "CorvaneVersionU"}, 2},
+    // The rights came at once: the program's name is the first seen.
+    {"the_updater_at_once", {"CorvaneVersionU"}, 0},
+    // The client starting itself again carries the caller's name.
+    {"the_caller_again_after_pkexec", {"test_startup_el", "pkexec", "test_startup_el"}, 2},
+    {"unreadable_names_are_no_start", {{}, {}, "pkexec", {}}, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Nomi, SeguitoPkexecTest, testing::ValuesIn(kCasi),
+                         [](const testing::TestParamInfo<Caso>& info) { return std::string(info.param.nome); });
 
 TEST(NomeProcesso, IsTheFileNameCutToWhatTheKernelKeeps)
 {
