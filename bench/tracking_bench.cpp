@@ -3,6 +3,7 @@
 // by a text column, first paint), the dashboard's recompute, and the CSV and
 // Excel exports. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "documents/sdautil.h"
 #include "foundation/formato.h"
 #include "tracking/esportazionetracking.h"
 #include "tracking/riepilogotracking.h"
@@ -90,14 +91,6 @@ std::vector<std::unique_ptr<TBeanSpedizione>> creaSpedizioni(int n)
     return v;
 }
 
-std::vector<TBeanSpedizione*> puntatori(const std::vector<std::unique_ptr<TBeanSpedizione>>& v)
-{
-    std::vector<TBeanSpedizione*> p;
-    for (const auto& o : v)
-        p.push_back(o.get());
-    return p;
-}
-
 const std::vector<std::unique_ptr<TBeanSpedizione>>& spedizioni()
 {
     static const auto v = creaSpedizioni(kSpedizioni);
@@ -108,7 +101,7 @@ const std::vector<std::unique_ptr<TBeanSpedizione>>& spedizioni()
 // reference text), the default sort, a sort by "Destinatario", the first paint.
 void BM_DettaglioSetOrdiniFiltroOrdinamentoPrimoDisegno(benchmark::State& state)
 {
-    const auto lista = puntatori(spedizioni());
+    const auto lista = puntatoriOrdini(spedizioni());
     ContestoFinto contesto;
     TFrameTracking frame(contesto);
     frame.resize(1400, 800);
@@ -128,7 +121,7 @@ BENCHMARK(BM_DettaglioSetOrdiniFiltroOrdinamentoPrimoDisegno)->Unit(benchmark::k
 
 void BM_RiepilogoRicalcolo(benchmark::State& state)
 {
-    const auto lista = puntatori(spedizioni());
+    const auto lista = puntatoriOrdini(spedizioni());
     ContestoFinto contesto;
     TFrameDashboard frame(contesto);
     frame.show();
@@ -142,7 +135,7 @@ BENCHMARK(BM_RiepilogoRicalcolo)->Unit(benchmark::kMillisecond);
 
 void BM_EsportaCsv(benchmark::State& state)
 {
-    const auto lista = puntatori(spedizioni());
+    const auto lista = puntatoriOrdini(spedizioni());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("tracking.csv"));
     for (auto _ : state)
@@ -153,7 +146,7 @@ BENCHMARK(BM_EsportaCsv)->Unit(benchmark::kMillisecond);
 
 void BM_EsportaExcel(benchmark::State& state)
 {
-    const auto lista = puntatori(spedizioni());
+    const auto lista = puntatoriOrdini(spedizioni());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("tracking.xlsx"));
     for (auto _ : state)

@@ -3,6 +3,7 @@
 // window from creation to its first paint (no server, no update checks).
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "documents/sdautil.h"
 #include "session/managerparametri.h"
 #include "session/manager.h"
 #include "session/sessionlib.h"
@@ -53,18 +54,10 @@ std::vector<std::unique_ptr<TBeanSpedizione>> creaOrdini(int n)
     return ordini;
 }
 
-std::vector<TBeanSpedizione*> puntatori(const std::vector<std::unique_ptr<TBeanSpedizione>>& ordini)
-{
-    std::vector<TBeanSpedizione*> p;
-    for (const auto& o : ordini)
-        p.push_back(o.get());
-    return p;
-}
-
 void BM_SetOrdiniEPrimoDisegno(benchmark::State& state)
 {
     const auto ordini = creaOrdini(kOrdini);
-    const auto lista = puntatori(ordini);
+    const auto lista = puntatoriOrdini(ordini);
     GrigliaOffscreen g;
     for (auto _ : state) {
         g.model.SetOrdini(lista);
@@ -79,7 +72,7 @@ void BM_OrdinaPerDestinatario(benchmark::State& state)
 {
     const auto ordini = creaOrdini(kOrdini);
     GrigliaOffscreen g;
-    g.model.SetOrdini(puntatori(ordini));
+    g.model.SetOrdini(puntatoriOrdini(ordini));
     for (auto _ : state) {
         g.model.headerClick(OrdiniGridModel::ColDestinatario);
         g.view.viewport()->repaint();
@@ -92,7 +85,7 @@ void BM_ScorrimentoFinoAllaFine(benchmark::State& state)
 {
     const auto ordini = creaOrdini(kOrdini);
     GrigliaOffscreen g;
-    g.model.SetOrdini(puntatori(ordini));
+    g.model.SetOrdini(puntatoriOrdini(ordini));
     QScrollBar* bar = g.view.verticalScrollBar();
     int passo = 0;
     for (auto _ : state) {

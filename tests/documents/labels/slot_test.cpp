@@ -2,6 +2,7 @@
 // them, the used ones stay blank, and every barcode still decodes inside its
 // own slot.
 
+#include "documents/sdautil.h"
 #include "documents/etichetteattese.h"
 #include "documents/slotfoglio.h"
 #include "documents/stampalabelclient.h"
@@ -28,14 +29,6 @@ std::vector<std::unique_ptr<TBeanSpedizione>> ordiniAlLimite()
     auto ordini = OrdiniLimite::crea();
     ordini.resize(3);
     return ordini;
-}
-
-std::vector<TBeanSpedizione*> puntatori(const std::vector<std::unique_ptr<TBeanSpedizione>>& ordini)
-{
-    std::vector<TBeanSpedizione*> p;
-    for (const auto& o : ordini)
-        p.push_back(o.get());
-    return p;
 }
 
 int colli(const std::vector<TBeanSpedizione*>& ordini)
@@ -138,7 +131,7 @@ TEST_P(SlotOccupati, FirstLabelGoesToTheNextSlotAndEveryBarcodeDecodesInItsOwn)
     const CasoSlot& c = GetParam();
     LabelFixture sessione;
     const auto ordini = ordiniAlLimite();
-    const auto p = puntatori(ordini);
+    const auto p = puntatoriOrdini(ordini);
     const SlotFoglio::Disposizione d = SlotFoglio::disposizione(c.formato, CartellaTemplate::cartella());
     const QString pdf = sessione.path(QStringLiteral("foglio.pdf"));
 
@@ -192,7 +185,7 @@ TEST_P(SlotFuoriFoglio, IsRefusedAndNoSheetIsWritten)
     LabelFixture sessione;
     const auto ordini = ordiniAlLimite();
     const QString pdf = sessione.path(QStringLiteral("foglio.pdf"));
-    const TMxEsito esito = genera(c.formato, puntatori(ordini), pdf, c.occupati);
+    const TMxEsito esito = genera(c.formato, puntatoriOrdini(ordini), pdf, c.occupati);
     EXPECT_FALSE(esito.isOk);
     const int posti = c.formato == TFormatoStampaEtichetta::A4_4 ? 4 : 3;
     EXPECT_EQ(esito.ResError,

@@ -2,6 +2,7 @@
 // Code 128 and DataMatrix of every label, decoded from the rendered sheet (or
 // the dots a thermal printer draws) and tied to the label it sits on.
 
+#include "documents/sdautil.h"
 #include "documents/etichetteattese.h"
 #include "documents/etichettezpl.h"
 #include "documents/stampalabelclient.h"
@@ -24,14 +25,6 @@ QByteArray leggiFile(const QString& nome)
     QFile f(nome);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
     return f.readAll();
-}
-
-std::vector<TBeanSpedizione*> puntatori(const std::vector<std::unique_ptr<TBeanSpedizione>>& ordini)
-{
-    std::vector<TBeanSpedizione*> p;
-    for (const auto& o : ordini)
-        p.push_back(o.get());
-    return p;
 }
 
 int colliTotali(const std::vector<TBeanSpedizione*>& ordini)
@@ -106,7 +99,7 @@ TEST_P(FoglioA4, EveryBarcodeOfEveryLabelDecodesToItsParcelInsideItsSlot)
     const CasoFoglio& caso = GetParam();
     LabelFixture sessione;
     const auto ordini = OrdiniLimite::crea();
-    const auto p = puntatori(ordini);
+    const auto p = puntatoriOrdini(ordini);
     const Foglio f = foglio(sessione, p, caso.formato);
     ASSERT_EQ(int(f.attese.size()), colliTotali(p) * caso.copie);
     for (const EtichettaAttesa& e : f.attese) {
@@ -122,7 +115,7 @@ TEST_P(FoglioA4, ASymbolCountsOnlyInItsOwnSlotAndWithItsOwnValue)
     const CasoFoglio& caso = GetParam();
     LabelFixture sessione;
     const auto ordini = OrdiniLimite::crea();
-    const Foglio f = foglio(sessione, puntatori(ordini), caso.formato);
+    const Foglio f = foglio(sessione, puntatoriOrdini(ordini), caso.formato);
     ASSERT_GE(f.attese.size(), 4u);
 
     // The second label's symbols, expected inside the first label's slot.
@@ -219,8 +212,8 @@ TEST_P(EtichettaZpl, EveryLabelDecodesAtThePrinterDots)
 {
     LabelFixture sessione;
     const auto ordini = OrdiniLimite::crea();
-    const auto etichette = labelZpl(sessione, puntatori(ordini), GetParam());
-    ASSERT_EQ(int(etichette.size()), colliTotali(puntatori(ordini)));
+    const auto etichette = labelZpl(sessione, puntatoriOrdini(ordini), GetParam());
+    ASSERT_EQ(int(etichette.size()), colliTotali(puntatoriOrdini(ordini)));
     for (const auto& [zpl, attesa] : etichette) {
         ASSERT_GE(attesa.simboli.size(), 2u);
         const auto difetti = verificaZpl(zpl, attesa);
@@ -269,7 +262,7 @@ TEST_P(ModelloZplGuasto, IsRefusedForEveryParcelWithItsReason)
     auto ordini = OrdiniLimite::crea();
     std::erase_if(ordini, [](const auto& o) { return !senzaServizioConsegna(*o); });
     ASSERT_FALSE(ordini.empty());
-    const auto etichette = labelZpl(sessione, puntatori(ordini), TFormatoStampaEtichetta::ZPL_10x15);
+    const auto etichette = labelZpl(sessione, puntatoriOrdini(ordini), TFormatoStampaEtichetta::ZPL_10x15);
     ASSERT_FALSE(etichette.empty());
     for (const auto& [zpl, attesa] : etichette) {
         const auto difetti = verificaZpl(zpl, attesa);
